@@ -1,0 +1,210 @@
+// Run frame: start-up, normal end, the fatal report, the capacity checks
+// of the two store tops, the clock and the fixed-width text fields.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "driver/zyp.h"
+
+namespace zyp {
+
+// ------------------------------------------------------------ text fields
+
+std::string fi(long long v, int w) {
+  char buf[32];
+  int n = std::snprintf(buf, sizeof buf, "%*lld", w, v);
+  if (n > w) return std::string(static_cast<size_t>(w), '*');
+  return buf;
+}
+
+std::string ff(double v, int w, int d) {
+  char buf[64];
+  if (!std::isfinite(v)) return std::string(static_cast<size_t>(w), '*');
+  int n = std::snprintf(buf, sizeof buf, "%*.*f", w, d, v);
+  std::string s(buf);
+  if (n == w + 1) {
+    // A fixed-point field drops the zero before the point when short of room.
+    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+    else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+  }
+  if (static_cast<int>(s.size()) > w)
+    return std::string(static_cast<size_t>(w), '*');
+  return s;
+}
+
+void wline(State& S, std::string_view text) {
+  S.out.append(text);
+  S.out.push_back('\n');
+}
+
+// ------------------------------------------------------------ clock
+
+static int64_t reading(const DateTime& t) {
+  return ((int64_t{t.hour} * 60 + t.minute) * 60 + t.second) * 100 +
+         t.hundredths;
+}
+
+void clock(State& S) { S.iclock = reading(S.clock()); }
+
+void jobrun(State& S) {
+  DateTime t = S.clock();
+  S.iclock = reading(t);
+  wline(S, " job run  " + fi(t.year, 4) + "/" + fi(t.month, 2) + "/" +
+               fi(t.day, 2) + fi(t.hour, 9) + ":" + fi(t.minute, 2) + ":" +
+               fi(t.second, 2));
+}
+
+// Seconds between start-up and the latest reading.
+static double time_used(const State& S) {
+  if constexpr (cfg::kReal) {
+    return static_cast<double>(S.iclock) / 100.0 -
+           static_cast<double>(S.iclock0) / 100.0;
+  } else {
+    return static_cast<double>(
+        static_cast<float>(static_cast<int32_t>(S.iclock - S.iclock0)) /
+        100.0f);
+  }
+}
+
+// ------------------------------------------------------------ capacity checks
+
+// The store arrays carry a few spare elements past their capacity, so the
+// tops may stand one past it while the report (and its dump) is written;
+// no caller writes there, since the report never returns.
+void newtrm(State& S) {
+  S.nt += 1;
+  if (S.nt > S.maxnt) S.maxnt = S.nt;
+  if (S.maxnt > NTERM) bomb(S, 4, tag::NTERM);
+}
+
+void settop(State& S, int p) {
+  if (p < 0 || p > NTOT + 1) p = NTOT + 1;
+  S.itetop = p;
+  S.ite[S.nt] = p;
+  if (p > S.maxite) S.maxite = p;
+  if (S.maxite > NTOT) bomb(S, 4, tag::NTOT);
+}
+
+int expo16(State& S, long long e) {
+  if (e < -32768 || e > 32767) bomb(S, 3, tag::expo16);
+  return static_cast<int>(e);
+}
+
+// ------------------------------------------------------------ fatal report
+
+void bomb(State& S, int kind, const char* tag) {
+  static thread_local bool active = false;
+  if (active) throw Bombed{};  // a report inside the report ends it at once
+  active = true;
+  struct Reset {
+    ~Reset() { active = false; }
+  } reset;
+
+  const std::string t(tag, 8);
+  const std::string too_small =
+      t + " is too small for your problem." + "  Recompile with bigger " + t;
+  std::string c0(S.cline0 + 1, NCOL);
+  if constexpr (cfg::kReal) {
+    if (kind == 4) wline(S, too_small);
+    else if (kind == 3 || kind < 1 || kind > 5) wline(S, t);
+    wline(S, "input line number" + fi(S.line, 5) + " was:");
+    wline(S, c0);
+    jobrun(S);
+    wline(S, "");
+    wline(S, "nu. derivatives=" + fi(S.nd, 3) + "   nu. variables=" +
+                 fi(S.nv, 3) + "nu. sums=" + fi(S.ns, 3) +
+                 "  max nu. terms=" + fi(S.maxnt, 5));
+    wline(S, "  max total nu. variables=" + fi(S.maxite, 6) +
+                 " input lines=" + fi(S.line, 5));
+    if (S.ndump != 0) dump(S);
+    wline(S, "time used=" + ff(time_used(S), 9, 2) + " seconds");
+  } else {
+    if (kind == 3) wline(S, " " + t);
+    else if (kind == 4) wline(S, " " + too_small);
+    else if (kind != 1 && kind != 5) wline(S, " parameter error");
+    wline(S, " BOMB: input line nu." + fi(S.line, 5) + " was:");
+    wline(S, " " + c0);
+    wline(S, " nu. derivatives=" + fi(S.nd, 3) + "   nu. variables=" +
+                 fi(S.nv, 3) + " nu. sums=" + fi(S.ns, 3));
+    wline(S, "  max nu. terms=" + fi(S.maxnt, 5) +
+                 "  max total nu. variables=" + fi(S.maxite, 6) +
+                 " input lines=" + fi(S.line, 5));
+    jobrun(S);
+    if (S.ndump != 0) dump(S);
+    wline(S, " time used=" + ff(time_used(S), 9, 2) + " seconds");
+  }
+  throw Bombed{};
+}
+
+// ------------------------------------------------------------ the run
+
+static void init_tables(State& S) {
+  // Counters start as declared in State; the tables as below.
+  S.ios[1] = S.iosi[1] = S.isb[1] = S.ise[1] = 1;
+  S.lpv[1] = 1;
+  std::memset(S.pv[1], ' ', NAMEL);
+  S.pv[1][0] = '?';
+  S.itb[1] = S.ite[1] = 1;
+  S.cf[1] = Coef{};  // numerator 0 and denominator 0 (real: 0.0)
+  S.ivar[1] = 2;
+  S.iexp[1] = 1;
+  for (int i = 1; i <= NCOL; ++i) S.cline[i] = S.cline0[i] = ' ';
+  // Character classes: three runs, each filled from its first entry.
+  const char* starts = cfg::kReal ? "aA0" : "a0A";
+  const int lens[3] = {26, cfg::kReal ? 26 : 10, cfg::kReal ? 10 : 26};
+  int k = 1;
+  for (int r = 0; r < 3; ++r) {
+    S.alpha[k] = starts[r];
+    for (int j = 1; j < lens[r]; ++j)
+      S.alpha[k + j] = static_cast<char>(S.alpha[k + j - 1] + 1);
+    k += lens[r];
+  }
+}
+
+static void split_lines(const std::string& text, std::vector<std::string>& out) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = text.find('\n', i);
+    if (j == std::string::npos) j = text.size();
+    std::string l = text.substr(i, j - i);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    out.push_back(std::move(l));
+    i = j + 1;
+  }
+}
+
+RunResult run(const std::string& input_text, ClockFn clockfn,
+              CommandHook after_command) {
+  auto S = std::make_unique<State>();
+  S->clock = std::move(clockfn);
+  S->after_command = std::move(after_command);
+  split_lines(input_text, S->input);
+  RunResult r;
+  try {
+    jobrun(*S);
+    S->iclock0 = S->iclock;
+    init_tables(*S);
+    wline(*S, std::string(cfg::kVersion) + " NTOT=" + fi(NTOT, 6) +
+                  " NVAR=" + fi(NVAR, 4) + " NTERM=" + fi(NTERM, 5) +
+                  " NINCH=" + fi(NINCH, 5));
+    wline(*S, " NINL=" + fi(NINL, 6) + " NDER=" + fi(NDER, 3) + " NLAB=" +
+                  fi(NLAB, 3) + " NDIND=" + fi(NDIND, 2) + " MITAY=" +
+                  fi(MITAY, cfg::kMitayWidth));
+    monitr(*S);
+    jobrun(*S);
+    wline(*S, " nu. derivatives=" + fi(S->nd, 3) + "  nu. variables=" +
+                  fi(S->nv, 3) + "  nu. sums=" + fi(S->ns, 3));
+    wline(*S, " max nu. terms=" + fi(S->maxnt, 5) +
+                  "  max total nu. variables=" + fi(S->maxite, 6) +
+                  "  input lines=" + fi(S->nlines, 5));
+    wline(*S, " time used=" + ff(time_used(*S), 9, 2) + " seconds");
+    r.status = 0;
+  } catch (const Bombed&) {
+    r.status = 1;
+  }
+  r.out = std::move(S->out);
+  return r;
+}
+
+}  // namespace zyp

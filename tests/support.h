@@ -1,0 +1,28 @@
+// Helpers shared by the tests: a fixed clock, whole runs in memory with the
+// store check after every command, and masking of the clock fields.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/zyp.h"
+
+namespace zyptest {
+
+zyp::DateTime fixed_clock();
+
+struct Checked {
+  zyp::RunResult result;
+  std::vector<std::string> store_faults;  // one entry per failed check
+};
+
+// Runs a script with the fixed clock and checks the store after every command.
+Checked run_checked(const std::string& script);
+
+// Replaces the clock fields by the tokens the expected files use.
+std::string mask_clock(const std::string& out);
+
+// "rat" or "real": the build these tests were compiled for.
+const char* build_name();
+
+}  // namespace zyptest
