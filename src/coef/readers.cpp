@@ -1,19 +1,104 @@
-// Placeholders until the routines of this area land; each ends the run.
+// Readers shared by both programs: the value of a digit column, of a run
+// of digit columns, and of an exponent or small signed integer.
 #include "driver/zyp.h"
 
 namespace zyp {
 
 int idigit(State& S, int k) {
-  bomb(S, 3, " notyet ");
+  if (k < 1 || k > NCOL) bomb(S, 3, tag::scan1);
+  char c = S.cline[k];
+  return isdigitc(S, c) ? c - S.alpha[cfg::kAlphaDigit0] : -1;
 }
 
+// The columns are taken as digits without a second look (callers pass a
+// run found by fndnd); the value must stay within 32 bits.
 IntVal getint(State& S, int first, int last) {
-  bomb(S, 3, " notyet ");
+  IntVal r;
+  if (last < first) bomb(S, 3, tag::getint1);
+  for (int k = first; k <= last; ++k) {
+    r.lv = 10 * r.lv + idigit(S, k);
+    if (r.lv > INT32_MAX || r.lv < INT32_MIN) bomb(S, 3, tag::ovflow1);
+  }
+  r.iv = static_cast<int16_t>(static_cast<uint16_t>(r.lv & 0xffff));
+  return r;
+}
+
+// Digits from column k up to a blank, "*", "/" or the end of the line.
+static Expo digits(State& S, int k, int sign) {
+  Expo r;
+  long long value = 0;
+  for (;;) {
+    int v = idigit(S, k);
+    if (v < 0) bomb(S, 3, tag::getexp12);
+    value = expo16(S, 10 * value + v);
+    k += 1;
+    if (k > NCOL) {
+      r.expo = sign * static_cast<int>(value);
+      r.next = -1;
+      return r;
+    }
+    char c = S.cline[k];
+    if (c == ' ') {
+      r.expo = sign * static_cast<int>(value);
+      r.next = fndnb(S, k, NCOL);
+      return r;
+    }
+    if (c == '*' || c == '/') {
+      r.next = k;
+      if (k == NCOL) bomb(S, 3, tag::getexp9);
+      r.expo = sign * static_cast<int>(value);
+      return r;
+    }
+  }
+}
+
+// The exponent is the value of the variable named at column k.
+static Expo named(State& S, int k) {
+  Expo r;
+  Name n = numv(S, k, NCOL);
+  if (S.isb[n.num] == 0) bomb(S, 3, tag::getexp10);
+  r.expo = coef_exponent(S, S.cf[S.isb[n.num]]);
+  r.next = n.last >= NCOL - 1 ? -1 : fndnb(S, n.last + 1, NCOL);
+  return r;
+}
+
+// After a sign at column `at`: the digits that follow it.
+static Expo signed_digits(State& S, int at, int sign) {
+  if (at + 1 > NCOL) bomb(S, 3, tag::getexp2);
+  return digits(S, nxtnb(S, at + 1, NCOL), sign);
+}
+
+// After "^" or "**": a name, a signed number or a number at column p.
+static Expo after_power(State& S, int p) {
+  char c = S.cline[p];
+  if (isletter(S, c)) return named(S, p);
+  if (c == '-') return signed_digits(S, p, -1);
+  if (c == '+') return signed_digits(S, p, 1);
+  return digits(S, p, 1);
 }
 
 Expo getexp(State& S, int start, bool stopAtName) {
-  bomb(S, 3, " notyet ");
+  Expo r;
+  r.expo = 1;
+  r.next = fndnb(S, start, NCOL);
+  if (r.next == -1) return r;
+  const int at = r.next;
+  const char c = S.cline[at];
+  const char c2 = at < NCOL ? S.cline[at + 1] : ' ';
+  if (c == '*' && c2 != '*') return r;  // a multiplication sign
+  if (c == '*') {                       // "**"
+    if (at >= NCOL - 1) bomb(S, 3, tag::getexp6);
+    return after_power(S, nxtnb(S, at + 2, NCOL));
+  }
+  if (c == '/') return r;  // a division sign
+  if (isletter(S, c)) {
+    if (stopAtName) return r;  // the next factor begins
+    return named(S, at);
+  }
+  if (c == '+') return signed_digits(S, at, 1);
+  if (c == '-') return signed_digits(S, at, -1);
+  if (c == '^') return after_power(S, nxtnb(S, at + 1, NCOL));
+  return digits(S, at, 1);
 }
-
 
 }  // namespace zyp

@@ -17,9 +17,25 @@ inline constexpr int kSubrMult = 30000; // start value of the pattern multiplici
 
 // ---- layout values of single areas (append below, one block per area)
 // == monitor
+inline constexpr int kTimeDW = 7, kTimeDD = 2;  // timing line: step time field
+inline constexpr int kTimeTW = 9, kTimeTD = 1;  // timing line: total time field
 // == input
+inline constexpr int kAlphaDigit0 = 27;  // character table: entry of "0"
+inline constexpr int kAlphaUpperA = 37;  // character table: entry of "A"
 // == output
+inline constexpr int kPrintField = 23;      // print: coefficient field width
+inline constexpr int kPrintSplit = 126;     // print: positions on the first line
+inline constexpr const char* kPrintLead = " ";   // print: before the term number
+inline constexpr const char* kPrintGap = "";     // print: after the term number
+inline constexpr int kPrintContBlanks = 26; // print: indent of a continuation
+inline constexpr const char* kNothing = " there is nothing to print";
+inline constexpr int kDumpMaxeW = 4;        // dump: width of maxe
+inline constexpr const char* kDumpIsb = "   isb=";
+inline constexpr const char* kDumpIse = "   ise=";
 // == algebra
+// second piece of the message refusing a denominator (reciprocal)
+inline constexpr const char* kRecipDenTail =
+    "  denominators should have 1 term without variable 1";
 }  // namespace zyp::cfg
 
 namespace zyp::tag {
@@ -68,6 +84,7 @@ inline constexpr const char numl[] = "    numl";
 inline constexpr const char readin1[] = " readin1";
 inline constexpr const char readin3[] = " readin3";   // end of file inside a batch
 inline constexpr const char scan1[] = "   scan1";    // column outside 1..127
+inline constexpr const char name1[] = "   name1";    // name longer than its slot
 // store
 inline constexpr const char copyt2[] = "copyt2  ";
 inline constexpr const char count1[] = "count1  ";
@@ -129,6 +146,9 @@ inline constexpr const char subr3[] = "   subr3";   // constant pattern factor
 inline constexpr const char subv1[] = "   subv1";
 inline constexpr const char subv2[] = "   subv2";
 inline constexpr const char subs1[] = "   subs1";
+inline constexpr const char subs2[] = "   subs2";   // one-term sum 0 to a negative power
+inline constexpr const char subr4[] = "   subr4";   // pattern substitution into a variable without a sum
+inline constexpr const char subsal1[] = " subsal1";  // non-positive power of a many-term sum in an expansion
 // calculus
 inline constexpr const char thderv1[] = "thderv1 ";
 inline constexpr const char thderv2[] = "thderv2 ";

@@ -17,9 +17,25 @@ inline constexpr int kSubrMult = 9999;
 
 // ---- layout values of single areas (append below, one block per area)
 // == monitor
+inline constexpr int kTimeDW = 6, kTimeDD = 2;  // timing line: step time field
+inline constexpr int kTimeTW = 8, kTimeTD = 1;  // timing line: total time field
 // == input
+inline constexpr int kAlphaDigit0 = 53;  // character table: entry of "0"
+inline constexpr int kAlphaUpperA = 27;  // character table: entry of "A"
 // == output
+inline constexpr int kPrintField = 21;      // print: coefficient field width
+inline constexpr int kPrintSplit = 127;     // print: positions on the first line
+inline constexpr const char* kPrintLead = "";    // print: before the term number
+inline constexpr const char* kPrintGap = "  ";   // print: after the term number
+inline constexpr int kPrintContBlanks = 27; // print: indent of a continuation
+inline constexpr const char* kNothing = "there is nothing to print";
+inline constexpr int kDumpMaxeW = 2;        // dump: width of maxe
+inline constexpr const char* kDumpIsb = "   ittb=";
+inline constexpr const char* kDumpIse = "   itte=";
 // == algebra
+// second piece of the message refusing a denominator (reciprocal)
+inline constexpr const char* kRecipDenTail =
+    "  denominators should have 1 term without variable 1.";
 }  // namespace zyp::cfg
 
 namespace zyp::tag {
@@ -65,6 +81,7 @@ inline constexpr const char numl[] = "numl    ";
 inline constexpr const char readin1[] = "readin1 ";
 inline constexpr const char readin3[] = "readin3 ";
 inline constexpr const char scan1[] = "scan1   ";
+inline constexpr const char name1[] = "name1   ";
 inline constexpr const char copyt2[] = "cpynt2  ";
 inline constexpr const char count1[] = "count1  ";
 inline constexpr const char count2[] = "count2  ";
@@ -122,6 +139,9 @@ inline constexpr const char subr3[] = "subr3   ";
 inline constexpr const char subv1[] = "subv1   ";
 inline constexpr const char subv2[] = "subv2   ";
 inline constexpr const char subs1[] = "subs1   ";
+inline constexpr const char subs2[] = "subs2   ";
+inline constexpr const char subr4[] = "subr4   ";
+inline constexpr const char subsal1[] = "subsal1 ";
 inline constexpr const char thderv1[] = "thderv1 ";
 inline constexpr const char thderv2[] = "thderv2 ";
 inline constexpr const char deriv2[] = "deriv2  ";

@@ -1,0 +1,146 @@
+// Taylor expansion about zero: "taylor = n" sets the order, "taylor S in T"
+// replaces the sum of S by its expansion in the variables of the term T,
+// one after the other; "taylor* S in T" holds the explicit occurrences of
+// each expansion variable fixed and expands only the declared dependence.
+#include <cstring>
+
+#include "driver/zyp.h"
+
+namespace zyp {
+
+void renam(State& S, int p, int q, int s) {
+  if (S.isb[s] == 0) return;
+  for (int t = S.isb[s]; t <= S.ise[s]; ++t)
+    for (int k = S.itb[t]; k <= S.ite[t]; ++k)
+      if (S.ivar[k] == p) S.ivar[k] = q;
+}
+
+namespace {
+
+// Enters (or finds) one of the work variables A?0, A?1, A?2.
+int work_var(State& S, const char* name) {
+  std::memcpy(S.cline + 1, name, 3);
+  return numv(S, 1, 3).num;
+}
+
+// The expansion of a0 in x up to order ntay; a0 keeps the result.
+void expand_in(State& S, int x, bool fixed, int xfree) {
+  const int a0 = S.tay0, a1 = S.tay1, a2 = S.tay2;
+  if (fixed) renam(S, x, xfree, a0);
+  cpysum(S, a0, a1);
+  subn(S, coef_zero(), x, a0);
+  Coef f = coef_one();
+  for (int k = 1; k <= S.ntay; ++k) {
+    deriv(S, a1, x, a2);
+    subsal(S, a2);
+    if (coef_is_zero(S.cf[S.isb[a2]])) break;  // higher derivatives vanish
+    cpysum(S, a2, a1);
+    subn(S, coef_zero(), x, a2);
+    f = coef_mul(S, f, coef_int(k), tag::taylor7);
+    // a2 := x^k / k! times the derivative at zero
+    const int slot = S.itetop + 1;
+    newtrm(S);
+    const int tk = S.nt;
+    S.cf[tk] = coef_recip(S, f);
+    S.itb[tk] = slot;
+    settop(S, slot);
+    S.ivar[slot] = x;
+    S.iexp[slot] = k;
+    const int first = S.nt + 1;
+    mult(S, tk, tk, S.isb[a2], S.ise[a2]);
+    defsum(S, a2, first, S.nt);
+    pack(S);
+    addsum(S, a2, a0, coef_one(), a0);
+  }
+  if (fixed) renam(S, xfree, x, a0);
+}
+
+}  // namespace
+
+void taylor(State& S) {
+  const int p1 = nxt(S, 2, NCOL, ' ');
+
+  // Order form: taylor = n
+  const int eq = fndch(S, p1, NCOL, '=');
+  if (eq != -1) {
+    S.ntay = eq < NCOL ? getexp(S, eq + 1, false).expo : 1;
+    if (S.ntay < 1) bomb(S, 3, tag::taylor1);
+    return;
+  }
+
+  const bool fixed = S.cline[p1 - 1] == '*';
+  if (S.newder != 0) setind(S);
+
+  // " in " after the name of S
+  int i = 0;
+  for (int from = p1;;) {
+    i = nxt(S, from, NCOL, 'i');
+    if (i + 2 <= NCOL && S.cline[i - 1] == ' ' && S.cline[i + 1] == 'n' &&
+        S.cline[i + 2] == ' ')
+      break;
+    from = i + 1;
+    if (from >= NCOL) bomb(S, 3, tag::taylor3);
+  }
+
+  // S is the last word before " in ".
+  int j = i - 1;
+  while (j > p1 && S.cline[j] == ' ') --j;
+  if (j <= p1) bomb(S, 3, tag::taylor4);
+  const int last = j;
+  while (j > p1 && S.cline[j] != ' ') --j;
+  const int sv = numv(S, j, last).num;
+  if (S.isb[sv] == 0) bomb(S, 3, tag::taylor6);
+
+  // The expansion variables are the factors of the term after "in".
+  const int nt0 = S.nt, top0 = S.itetop;
+  term(S, i + 2);
+  const int m = S.ite[S.nt] - S.itb[S.nt] + 1;
+  if (m > MITAY) bomb(S, 4, tag::MITAY);
+  int xs[MITAY];
+  for (int k = 0; k < m; ++k) xs[k] = S.ivar[S.itb[S.nt] + k];
+  S.nt = nt0;
+  S.itetop = top0;
+
+  zerotm(S);
+  defsum(S, 1, S.nt, S.nt);
+
+  if (S.tay0 == 0) {
+    S.tay0 = work_var(S, "A?0");
+    S.tay1 = work_var(S, "A?1");
+    S.tay2 = work_var(S, "A?2");
+  }
+  const int a0 = S.tay0;
+
+  // The starred form renames x to a number no variable uses yet.
+  const int xfree = S.nv + 1;
+  if (fixed && xfree > NVAR) bomb(S, 4, tag::NVAR);
+
+  const int nterms = S.ise[sv] - S.isb[sv] + 1;
+  for (int n = 0; n < nterms; ++n) {
+    const int t = S.isb[sv] + n;
+    const int first = S.nt + 1;
+    copyt(S, t, t, coef_one());
+    if (S.nt < first) continue;  // above maxe: the term is dropped
+    defsum(S, a0, S.nt, S.nt);
+    for (int k = 0; k < m; ++k) expand_in(S, xs[k], fixed, xfree);
+    addsum(S, a0, 1, coef_one(), 1);
+  }
+
+  setsum(S, sv);
+  order(S, sv);
+  delsum(S, a0);
+
+  // The work sums a1 and a2 may still hold the nameless number of the last
+  // expansion variable: give it back its own number and canonical order, so
+  // that no factor names a variable that does not exist (or a later one).
+  if (fixed && m > 0) {
+    const int x = xs[m - 1];
+    for (int w : {S.tay1, S.tay2}) {
+      if (S.isb[w] == 0) continue;
+      renam(S, xfree, x, w);
+      order(S, w);
+    }
+  }
+}
+
+}  // namespace zyp

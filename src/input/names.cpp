@@ -1,0 +1,84 @@
+// Variable and label names: read a name from the command line, find it in
+// its table, and enter it when it is new.
+#include <cstring>
+
+#include "driver/zyp.h"
+
+namespace zyp {
+
+static bool ends_name(char c) {
+  return c == ' ' || c == '+' || c == '-' || c == '*' || c == '/' || c == '=' ||
+         c == '^';
+}
+
+// Locates the name that begins at the first letter in [start, end]. A name
+// that cannot fit a name slot ends the run: the tables hold NAMEL characters.
+static Name locate(State& S, int start, int end) {
+  Name n;
+  n.first = nxtch(S, start, end);
+  n.last = end;
+  for (int k = n.first + 1; k <= end; ++k)
+    if (ends_name(S.cline[k])) {
+      n.last = k - 1;
+      break;
+    }
+  if (n.last - n.first + 1 > NAMEL) bomb(S, 3, tag::name1);
+  return n;
+}
+
+static bool same(const State& S, const Name& n, const char* slot, int len) {
+  return len == n.last - n.first + 1 &&
+         std::memcmp(slot, S.cline + n.first, static_cast<size_t>(len)) == 0;
+}
+
+static void store_name(const State& S, const Name& n, char* slot) {
+  int len = n.last - n.first + 1;
+  std::memset(slot, ' ', NAMEL);
+  std::memcpy(slot, S.cline + n.first, static_cast<size_t>(len));
+}
+
+Name numv(State& S, int start, int end) {
+  if (start > end) bomb(S, 3, tag::numv);
+  Name n = locate(S, start, end);
+  // Variables with sums first, from the highest order position down.
+  for (int k = S.ns; k >= 1; --k) {
+    int v = S.iosi[k];
+    if (v < 1 || v > S.nv) continue;
+    if (same(S, n, S.pv[v], S.lpv[v])) {
+      n.num = v;
+      return n;
+    }
+  }
+  for (int v = 1; v <= S.nv; ++v) {
+    if (S.isb[v] != 0) continue;
+    if (same(S, n, S.pv[v], S.lpv[v])) {
+      n.num = v;
+      return n;
+    }
+  }
+  S.nv += 1;
+  if (S.nv > NVAR) bomb(S, 4, tag::NVAR);
+  n.num = S.nv;
+  S.lpv[n.num] = n.last - n.first + 1;
+  store_name(S, n, S.pv[n.num]);
+  return n;
+}
+
+Name numl(State& S, int start, int end) {
+  if (end < start) bomb(S, 3, tag::numl);
+  Name n = locate(S, start, end);
+  for (int k = 1; k <= S.nlab; ++k)
+    if (same(S, n, S.labnam[k], S.lablen[k])) {
+      n.num = k;
+      return n;
+    }
+  S.nlab += 1;
+  if (S.nlab > NLAB) bomb(S, 4, tag::NLAB);
+  n.num = S.nlab;
+  S.lablen[n.num] = n.last - n.first + 1;
+  S.lablin[n.num] = -1;  // not defined until the batch reader meets it
+  store_name(S, n, S.labnam[n.num]);
+  return n;
+}
+
+}  // namespace zyp

@@ -1,0 +1,118 @@
+// Input batches: reading lines of the script into the line store, fetching
+// one stored line into the command line, and echoing a line back.
+#include <algorithm>
+#include <cstring>
+
+#include "driver/zyp.h"
+
+namespace zyp {
+
+// Column k of the command line; columns past the line read as blanks.
+static char col(const State& S, int k) { return k <= NCOL ? S.cline[k] : ' '; }
+
+static bool reads(const State& S, int k, const char* text) {
+  for (int j = 0; text[j] != '\0'; ++j)
+    if (col(S, k + j) != text[j]) return false;
+  return true;
+}
+
+// Last non-blank column of a 127-column buffer, or 1 when it is all blank.
+static int lastnb(const char* buf) {
+  for (int k = NCOL; k >= 1; --k)
+    if (buf[k] != ' ') return k;
+  return 1;
+}
+
+static int firstnb(const char* buf) {
+  for (int k = 1; k <= NCOL; ++k)
+    if (buf[k] != ' ') return k;
+  return -1;
+}
+
+void readin(State& S) {
+  for (int k = 1; k <= NLAB; ++k) S.lablin[k] = -1;
+  S.line = 0;
+  S.nlin = 0;
+  S.nlab = 0;
+  int p = 1;  // next free position of linch
+  for (;;) {
+    // A batch must end with its terminating line before the file ends.
+    if (S.inpos >= S.input.size()) bomb(S, 3, tag::readin3);
+    const std::string& src = S.input[S.inpos++];
+    std::memset(S.cline + 1, ' ', NCOL);
+    std::memcpy(S.cline + 1, src.data(), std::min<size_t>(src.size(), NCOL));
+    int n = lastnb(S.cline);
+
+    S.nlin += 1;
+    S.nlines += 1;
+    if (S.nlin > NINL) bomb(S, 4, tag::NINL);
+
+    int f = firstnb(S.cline);
+    if (n != 1 && (reads(S, f, "pro") || reads(S, f, "lab"))) {
+      int g = nxt(S, f + 2, NCOL, ' ');
+      nxt(S, nxtch(S, g, NCOL), NCOL, ' ');
+      Name m = numl(S, g, NCOL);
+      if (S.lablin[m.num] != -1) {
+        std::string l = std::string(cfg::kLead) + "duplicate label: ";
+        l.append(S.cline + m.first, static_cast<size_t>(m.last - m.first + 1));
+        wline(S, l);
+        bomb(S, 3, tag::readin1);
+      }
+      S.lablin[S.nlab] = S.nlin;
+    }
+
+    S.ilb[S.nlin] = p;
+    S.ile[S.nlin] = p + n - 1;
+    if (S.ile[S.nlin] > NINCH) bomb(S, 4, tag::NINCH);
+    std::memcpy(S.linch + p, S.cline + 1, static_cast<size_t>(n));
+    p += n;
+
+    if (n == 1) continue;
+    if (reads(S, f, "flu") ||
+        (reads(S, f, "end") && col(S, f + 3) == ' ' && reads(S, f + 4, "in")))
+      break;
+  }
+  wline(S, std::string(cfg::kLead) + "number of lines in input file=" +
+               fi(S.nlin, 5) + " labels=" + fi(S.nlab, 2) +
+               "  characters=" + fi(p, 6));
+}
+
+bool nxtlin(State& S) {
+  S.line += 1;
+  // Lines past the batch hold nothing valid (a procedure without its
+  // return line runs off the end of the batch).
+  if (S.line < 1 || S.line > S.nlin) bomb(S, 3, tag::nxtlin1);
+  int s = S.ilb[S.line], e = S.ile[S.line];
+  std::memset(S.cline + 1, ' ', NCOL);
+  if (e >= s) std::memcpy(S.cline + 1, S.linch + s, static_cast<size_t>(e - s + 1));
+  std::memcpy(S.cline0 + 1, S.cline + 1, NCOL);
+
+  int c = 0;  // first column of a comment, 0 when none
+  if (S.cline[1] == '*') {
+    c = 1;
+  } else {
+    for (int k = 1; k <= NCOL; ++k)
+      if (S.cline[k] == ';') {
+        c = k;
+        break;
+      }
+  }
+  if (c > 0) std::memset(S.cline + c, ' ', static_cast<size_t>(NCOL - c + 1));
+
+  int f = firstnb(S.cline);
+  if (f == -1) return true;
+  if (f > 1) {
+    std::memmove(S.cline + 1, S.cline + f, static_cast<size_t>(NCOL - f + 1));
+    std::memset(S.cline + NCOL - f + 2, ' ', static_cast<size_t>(f - 1));
+  }
+  return false;
+}
+
+void echo(State& S) {
+  int n = lastnb(S.cline0);
+  std::string l(cfg::kLead);
+  l.append(S.cline0 + 1, static_cast<size_t>(n));
+  wline(S, l);
+}
+
+}  // namespace zyp

@@ -1,0 +1,72 @@
+// The store dump: counters, variable table, term store, derivative
+// definitions and factor slots, in the system's own internal terms.
+#include <cstring>
+
+#include "driver/zyp.h"
+
+namespace zyp {
+
+namespace {
+
+constexpr int kDumpNameW = 15;   // name characters shown per variable
+static_assert(kDumpNameW <= NAMEL);
+constexpr int kSlotsPerLine = 10;
+
+}  // namespace
+
+void dump(State& S) {
+  const std::string lead = cfg::kLead;
+  std::string ln;
+  ln.reserve(160);
+
+  wline(S, "");
+  ln = lead + "nd=" + fi(S.nd, 3) + " nv=" + fi(S.nv, 3) + " ns=" +
+       fi(S.ns, 3) + " np=" + fi(S.np, 2) + " nt=" + fi(S.nt, 5) +
+       " line=" + fi(S.line, 3) + " maxe=" + fi(S.maxe, cfg::kDumpMaxeW) +
+       " maxnt=" + fi(S.maxnt, 5) + " maxite=" + fi(S.maxite, 6);
+  wline(S, ln);
+
+  // Variable lines; the name tail beyond its length is blank-filled first.
+  const int nv = S.nv < NVAR ? S.nv : NVAR;
+  for (int i = 1; i <= nv; ++i) {
+    for (int j = S.lpv[i]; j < kDumpNameW; ++j) S.pv[i][j] = ' ';
+    ln = lead + "i=" + fi(i, 5) + "   pv=";
+    ln.append(S.pv[i], kDumpNameW);
+    ln += cfg::kDumpIsb + fi(S.isb[i], 5) + cfg::kDumpIse + fi(S.ise[i], 5) +
+          "  ios=" + fi(S.ios[i], 3) + "  iosi=" + fi(S.iosi[i], 3);
+    wline(S, ln);
+  }
+
+  wline(S, " ");
+  wline(S, kDumpHeading);
+  // Rows of four terms; the last row may show leftovers above nt. The tops
+  // may stand one past the capacity inside a fatal report; the spare
+  // elements of the store cover that row.
+  const int nt = S.nt < NTERM + 1 ? S.nt : NTERM + 1;
+  for (int i = 1; i <= nt; i += 4) {
+    ln = lead;
+    for (int j = i; j < i + 4; ++j) ln += coef_dump_group(S, j);
+    wline(S, ln);
+  }
+
+  wline(S, " ");
+  const int nd = S.nd < NDER ? S.nd : NDER;
+  for (int k = 1; k <= nd; ++k) {
+    ln = lead + "the derivative of" + fi(S.ider[1][k], 4) + " wrt" +
+         fi(S.ider[2][k], 4) + " is ";
+    const int w = S.ider[3][k];
+    if (w >= 1 && w <= NVAR) ln.append(S.pv[w], static_cast<size_t>(S.lpv[w]));
+    wline(S, ln);
+  }
+
+  wline(S, " ");
+  const int top = S.itetop < NTOT + 1 ? S.itetop : NTOT + 1;
+  for (int k = 1; k <= top; k += kSlotsPerLine) {
+    ln.clear();
+    for (int j = k; j < k + kSlotsPerLine && j <= top; ++j)
+      ln += " " + fi(j, 5) + fi(S.ivar[j], 3) + fi(S.iexp[j], 3);
+    wline(S, ln);
+  }
+}
+
+}  // namespace zyp

@@ -1,0 +1,193 @@
+// Term and factor store: deleting and moving terms inside a range, copying
+// term ranges to the top, copying a sum, the count command and the
+// compaction that brings the store back to its packed layout.
+#include "driver/zyp.h"
+
+namespace zyp {
+
+namespace {
+
+// Puts the constant factor (variable 2, exponent 0) into slot k.
+inline void constant_factor(State& S, int k) {
+  S.ivar[k] = 2;
+  S.iexp[k] = 0;
+}
+
+inline void copy_term(State& S, int from, int to) {
+  S.cf[to] = S.cf[from];
+  S.itb[to] = S.itb[from];
+  S.ite[to] = S.ite[from];
+}
+
+}  // namespace
+
+// Removes term j from the range ending at n by shifting the terms after it
+// down; the factor slots of the removed term stay where they are.
+void deltrm(State& S, int j, int& n) {
+  for (int k = j; k < n; ++k) copy_term(S, k + 1, k);
+  n -= 1;
+}
+
+// Moves term a to index b, shifting the terms between by one place.
+void movtrm(State& S, int a, int b) {
+  if (a == b) return;
+  const Coef c = S.cf[a];
+  const int tb = S.itb[a], te = S.ite[a];
+  if (b > a) {
+    for (int k = a; k < b; ++k) copy_term(S, k + 1, k);
+  } else {
+    for (int k = a; k > b; --k) copy_term(S, k - 1, k);
+  }
+  S.cf[b] = c;
+  S.itb[b] = tb;
+  S.ite[b] = te;
+}
+
+// Appends copies of terms i1..i2 at the top, each coefficient scaled by f.
+// A term whose power of the truncation variable exceeds maxe is skipped.
+void copyt(State& S, int i1, int i2, Coef f) {
+  if (i2 < i1) return;
+  if (i1 < 1 || i2 > S.nt) bomb(S, 3, tag::copyt2);
+  for (int i = i1; i <= i2; ++i) {
+    const int k = S.itb[i];
+    if (S.ivar[k] == 2 && S.iexp[k] > S.maxe) continue;
+    const int top = S.itetop;
+    newtrm(S);
+    S.cf[S.nt] = coef_scale(S, S.cf[i], f);
+    S.itb[S.nt] = top + 1;
+    int last = top;
+    for (int s = S.itb[i]; s <= S.ite[i]; ++s) {
+      ++last;
+      slotcheck(S, last);
+      S.ivar[last] = S.ivar[s];
+      S.iexp[last] = S.iexp[s];
+    }
+    settop(S, last);
+  }
+}
+
+void cpysum(State& S, int src, int dst) {
+  const int first = S.nt + 1;
+  copyt(S, S.isb[src], S.ise[src], coef_one());
+  defsum(S, dst, first, S.nt);
+}
+
+// count V .. W: V receives the number of terms of W's sum.
+void count(State& S) {
+  const int q = nxt(S, 3, NCOL, ' ');
+  const Name vn = numv(S, q, NCOL);
+  const int V = vn.num, e = vn.last;
+  int last = -1;
+  for (int c = NCOL; c > e; --c) {
+    if (S.cline[c] != ' ') {
+      last = c;
+      break;
+    }
+  }
+  if (last < 0) bomb(S, 3, tag::count1);
+  // The counted name starts after the blank before the last word; when the
+  // target's name is followed by a terminator instead of a blank (count
+  // v=w), the search reaches the target and the name is read after it.
+  int b = e;
+  for (int c = last; c > e; --c) {
+    if (S.cline[c] == ' ') {
+      b = c;
+      break;
+    }
+  }
+  const int W = numv(S, b + 1, NCOL).num;
+  if (S.isb[W] == 0) bomb(S, 3, tag::count2);
+  const int c = S.ise[W] - S.isb[W] + 1;
+  if (S.isb[V] != 0) {
+    const int t = S.isb[V];
+    const int k = S.itb[t];
+    const bool longer = S.ise[V] > t || S.ite[t] > k;
+    constant_factor(S, k);
+    S.ite[t] = k;
+    S.ise[V] = t;
+    S.cf[t] = coef_int(c);
+    if (longer && S.ios[V] < S.minios) S.minios = S.ios[V];
+    pack(S);
+  } else {
+    const int k = S.itetop + 1;
+    newtrm(S);
+    S.itb[S.nt] = k;
+    settop(S, k);
+    S.cf[S.nt] = coef_int(c);
+    constant_factor(S, k);
+    defsum(S, V, S.nt, S.nt);
+  }
+}
+
+// Compaction from order position minios upwards: each sum is rebuilt in
+// the scratch store without zero terms and zero powers, then copied back
+// right after the packed end of the sums below it.
+void pack(State& S) {
+  const int m = S.minios;
+  if (S.ns < m) {
+    const int v = S.iosi[S.ns];
+    S.nt = S.ise[v];
+    S.itetop = S.ite[S.nt];
+    S.minios = S.ns + 1;
+    return;
+  }
+  if (m <= 0) bomb(S, 3, tag::pack4);
+  int T = 0, F = 0;
+  if (m > 1) {
+    T = S.ise[S.iosi[m - 1]];
+    F = S.ite[T];
+  }
+  for (int j = m; j <= S.ns; ++j) {
+    const int v = S.iosi[j];
+    if (v <= 0) bomb(S, 3, tag::pack6);
+    int ntt = 0, nf = 0;
+    for (int i = S.isb[v]; i <= S.ise[v]; ++i) {
+      if (coef_zero_pack(S.cf[i])) continue;
+      ++ntt;
+      if (ntt > NTERMT) bomb(S, 4, tag::NTERMT);
+      S.cft[ntt] = S.cf[i];
+      S.itbt[ntt] = nf + 1;
+      for (int k = S.itb[i]; k <= S.ite[i]; ++k) {
+        if (S.iexp[k] == 0) continue;
+        if (nf + 1 > NTOTT) bomb(S, 4, tag::NTOTT);
+        ++nf;
+        S.ivart[nf] = S.ivar[k];
+        S.iexpt[nf] = S.iexp[k];
+      }
+      if (nf < S.itbt[ntt]) {
+        if (nf + 1 > NTOTT) bomb(S, 4, tag::NTOTT);
+        ++nf;
+        S.ivart[nf] = 2;
+        S.iexpt[nf] = 0;
+      }
+      S.itet[ntt] = nf;
+    }
+    if (nf == 0) {
+      ++T;
+      ++F;
+      S.isb[v] = S.ise[v] = T;
+      S.cf[T] = coef_zero();
+      S.itb[T] = S.ite[T] = F;
+      constant_factor(S, F);
+      continue;
+    }
+    S.isb[v] = T + 1;
+    for (int n = 1; n <= ntt; ++n) {
+      ++T;
+      S.cf[T] = S.cft[n];
+      S.itb[T] = F + 1;
+      for (int k = S.itbt[n]; k <= S.itet[n]; ++k) {
+        ++F;
+        S.ivar[F] = S.ivart[k];
+        S.iexp[F] = S.iexpt[k];
+      }
+      S.ite[T] = F;
+    }
+    S.ise[v] = T;
+  }
+  S.nt = T;
+  S.itetop = F;
+  S.minios = S.ns + 1;
+}
+
+}  // namespace zyp

@@ -1,0 +1,213 @@
+// The substitution command "s X for Y in Z" and the three direct
+// substitutions: a number for a variable, a variable for a variable and a
+// variable for a monomial pattern.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "driver/zyp.h"
+
+namespace zyp {
+
+namespace {
+
+char col(const State& S, int k) {
+  return (k >= 1 && k <= NCOL) ? S.cline[k] : ' ';
+}
+
+// The name slot of variable v, blank-padded to its full width.
+std::string slot_name(const State& S, int v) {
+  std::string n(static_cast<size_t>(NAMEL), ' ');
+  const int len = std::clamp(S.lpv[v], 0, NAMEL);
+  for (int i = 0; i < len; ++i) n[static_cast<size_t>(i)] = S.pv[v][i];
+  return n;
+}
+
+enum class Kind { num, var, sum };
+
+}  // namespace
+
+void subcmd(State& S) {
+  const int p1 = nxt(S, 1, NCOL, ' ');
+  const int pn = nxtnb(S, p1, NCOL);
+  const int pl = nxtch(S, p1, NCOL);
+
+  Kind kx;
+  int x = 0;
+  Coef num{};
+  int e1;
+  if (pl == pn) {
+    const Name n = numv(S, p1, NCOL);
+    x = n.num;
+    e1 = n.last;
+    kx = S.isb[x] != 0 ? Kind::sum : Kind::var;
+  } else {
+    const int c = rdcoef(S, p1, num);
+    // Nothing after the number: the search for "for" finds nothing.
+    e1 = c == -1 ? NCOL : c - 1;
+    kx = Kind::num;
+  }
+
+  const int pf = nxt(S, e1 + 1, NCOL, 'f');
+  if (col(S, pf + 1) != 'o') bomb(S, 3, tag::readin2);
+  if (col(S, pf + 2) != 'r') bomb(S, 3, tag::readin4);
+  if (col(S, pf + 3) != ' ') bomb(S, 3, tag::readin6);
+
+  const Name ny = numv(S, pf + 3, NCOL);
+  const int y = ny.num;
+  const Kind ky = S.isb[y] > 0 ? Kind::sum : Kind::var;
+
+  const int pi = nxt(S, ny.last + 1, NCOL, 'i');
+  if (col(S, pi + 1) != 'n') bomb(S, 3, tag::readin8);
+  if (col(S, pi + 2) != ' ') bomb(S, 3, tag::readin10);
+
+  const int z = numv(S, pi + 2, NCOL).num;
+  S.minios = std::min(S.minios, S.ios[z]);
+
+  switch (kx) {
+    case Kind::num:
+      if (ky == Kind::sum) bomb(S, 3, tag::readin12);
+      subn(S, num, y, z);
+      break;
+    case Kind::sum:
+      if (ky == Kind::var) {
+        subs(S, x, y, z);
+      } else {
+        // Sum for a pattern: the pattern becomes the placeholder "A?0",
+        // which then receives the sum.
+        S.cline[71] = 'A';
+        S.cline[72] = '?';
+        S.cline[73] = '0';
+        const int w = numv(S, 71, 73).num;
+        subr(S, y, w, z);
+        subs(S, x, w, z);
+      }
+      break;
+    case Kind::var:
+      if (ky == Kind::var) subv(S, x, y, z);
+      else subr(S, y, x, z);
+      break;
+  }
+}
+
+// The number x for variable v in the sum of s. A negative power divides
+// exactly; 0 to a negative power ends the run.
+void subn(State& S, Coef x, int v, int s) {
+  if (S.isb[s] == 0) bomb(S, 3, tag::subn1);
+  if (S.isb[v] != 0) bomb(S, 3, tag::subn2);
+  for (int t = S.isb[s]; t <= S.ise[s]; ++t) {
+    int k = S.itb[t];
+    while (k <= S.ite[t]) {
+      if (S.ivar[k] != v) {
+        ++k;
+        continue;
+      }
+      S.cf[t] = coef_powmul(S, S.cf[t], x, S.iexp[k], tag::subn3);
+      S.iexp[k] = 0;
+      if (S.ite[t] > S.itb[t]) {
+        // Drop the slot; the later factors move down (k is tested again).
+        for (int j = k; j < S.ite[t]; ++j) {
+          S.ivar[j] = S.ivar[j + 1];
+          S.iexp[j] = S.iexp[j + 1];
+        }
+        --S.ite[t];
+      } else {
+        ++k;
+      }
+    }
+  }
+  order(S, s);
+}
+
+// Variable a for variable b in the sum of s; order() merges a^i * a^j.
+void subv(State& S, int a, int b, int s) {
+  if (S.isb[s] == 0) bomb(S, 3, tag::subv1);
+  if (S.isb[a] != 0 || S.isb[b] != 0) bomb(S, 3, tag::subv2);
+  for (int t = S.isb[s]; t <= S.ise[s]; ++t)
+    for (int k = S.itb[t]; k <= S.ite[t]; ++k)
+      if (S.ivar[k] == b) S.ivar[k] = a;
+  order(S, s);
+}
+
+// Variable q for the monomial of the first term of p's sum in the sum of s:
+// a term divisible by the monomial m times (and no more) keeps what is left
+// and gains q^m; its coefficient is divided by the pattern's once.
+void subr(State& S, int p, int q, int s) {
+  if (S.isb[p] == 0) bomb(S, 3, tag::subr1);
+  if (S.isb[q] != 0) bomb(S, 3, tag::subr2);
+  if (S.isb[s] == 0) bomb(S, 3, tag::subr4);
+  const int first = S.nt + 1;
+  const int pt = S.isb[p];
+  const Coef cp = S.cf[pt];
+  const int pb = S.itb[pt];
+  const int pe = S.ite[pt];
+  const bool single = pb == pe;
+  const int sb = S.isb[s];
+  const int se = S.ise[s];
+
+  for (int t = sb; t <= se; ++t) {
+    int m = cfg::kSubrMult;
+    bool match = true;
+    int j = S.itb[t];
+    const int je = S.ite[t];
+    for (int k = pb; k <= pe && match; ++k) {
+      const int u = S.ivar[k];
+      const int a = S.iexp[k];
+      for (;;) {
+        const int w = S.ivar[j];
+        if (u < w) {
+          match = false;
+          break;
+        }
+        if (a == 0) bomb(S, 3, tag::subr3);
+        const int b = S.iexp[j];
+        const int r = b / a;
+        if (u == w && r >= 1) {
+          m = std::min(m, r);
+          break;
+        }
+        if (u == w && single && S.np >= 2 && r <= -1) {
+          wline(S, std::string(cfg::kReal ? "term" : " term") +
+                       fi(t - sb + 1, 4) + " of " + slot_name(S, s) +
+                       " has exponent of " + slot_name(S, u) +
+                       " with different sign from " + slot_name(S, p));
+        }
+        ++j;
+        if (j > je) {
+          match = false;
+          break;
+        }
+      }
+    }
+
+    if (!match) {
+      copyt(S, t, t, coef_one());
+      continue;
+    }
+    newtrm(S);
+    const int n = S.nt;
+    S.cf[n] = coef_div(S, S.cf[t], cp);
+    S.itb[n] = S.itetop + 1;
+    int top = S.itetop;
+    int k = pb;
+    for (int i = S.itb[t]; i <= je; ++i) {
+      while (k <= pe && S.ivar[k] < S.ivar[i]) ++k;
+      long long ex = S.iexp[i];
+      if (k <= pe && S.ivar[k] == S.ivar[i])
+        ex -= static_cast<long long>(m) * S.iexp[k];
+      ++top;
+      slotcheck(S, top);
+      S.ivar[top] = S.ivar[i];
+      S.iexp[top] = expo16(S, ex);
+    }
+    ++top;
+    slotcheck(S, top);
+    S.ivar[top] = q;
+    S.iexp[top] = m;
+    settop(S, top);
+  }
+  defsum(S, s, first, S.nt);
+  order(S, s);
+}
+
+}  // namespace zyp

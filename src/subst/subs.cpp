@@ -1,0 +1,203 @@
+// Substitution of a sum for a variable, truncated at maxe, with a cache of
+// the powers of a many-term sum; and the expansion of every variable that
+// owns a sum.
+#include <string>
+
+#include "driver/zyp.h"
+
+namespace zyp {
+
+namespace {
+
+constexpr int kMaxPow = 30;  // highest power kept in the cache
+
+// Power of the truncation variable in term t (its first factor, if any).
+int pow2(const State& S, int t) {
+  const int k = S.itb[t];
+  return S.ivar[k] == 2 ? S.iexp[k] : 0;
+}
+
+// The same for scratch term t.
+int pow2t(const State& S, int t) {
+  const int k = S.itbt[t];
+  return S.ivart[k] == 2 ? S.iexpt[k] : 0;
+}
+
+std::string slot_name(const State& S, int v) {
+  std::string n(static_cast<size_t>(NAMEL), ' ');
+  const int len = S.lpv[v] < 0 ? 0 : (S.lpv[v] > NAMEL ? NAMEL : S.lpv[v]);
+  for (int i = 0; i < len; ++i) n[static_cast<size_t>(i)] = S.pv[v][i];
+  return n;
+}
+
+// Powers a^2 .. a^jp of one many-term sum, held in the scratch store for
+// the duration of one subs call.
+struct PowerCache {
+  int a = 0;
+  int jp = 1;
+  int ntt = 0;  // scratch terms in use
+  int nft = 0;  // scratch factor slots in use
+  // One spare entry: an empty power may be marked one above the last cached.
+  int ipb[kMaxPow + 2]{};
+  int ipe[kMaxPow + 2]{};
+
+  // Makes a^e (e > 1) available; false when it is empty.
+  bool get(State& S, int e) {
+    if (e < jp) return true;
+    if (ipb[jp] == 0 && jp > 1) return false;
+    if (e == jp) return true;
+
+    const int nt0 = S.nt;
+    const int top0 = S.itetop;
+    const KProd kp0 = S.kp;
+    int cb, ce;  // current power in the term store
+    if (jp == 1) {
+      ntt = 0;
+      nft = 0;
+      cb = S.isb[a];
+      ce = S.ise[a];
+    } else {
+      cb = S.nt + 1;
+      for (int i = ipb[jp]; i <= ipe[jp]; ++i) {
+        newtrm(S);
+        S.cf[S.nt] = S.cft[i];
+        S.itb[S.nt] = S.itetop + 1;
+        int k = S.itetop;
+        for (int f = S.itbt[i]; f <= S.itet[i]; ++f) {
+          ++k;
+          slotcheck(S, k);
+          S.ivar[k] = S.ivart[f];
+          S.iexp[k] = S.iexpt[f];
+        }
+        settop(S, k);
+      }
+      ce = S.nt;
+    }
+    while (jp < e) {
+      const int pb = S.nt + 1;
+      mult(S, S.isb[a], S.ise[a], cb, ce);
+      if (S.nt < pb) {
+        // Empty: every higher power is empty as well.
+        ++jp;
+        ipb[jp] = 0;
+        S.nt = nt0;
+        S.itetop = top0;
+        S.kp = kp0;
+        return false;
+      }
+      ++jp;
+      if (jp > kMaxPow) bomb(S, 4, tag::maxjp);
+      ipb[jp] = ntt + 1;
+      for (int i = pb; i <= S.nt; ++i) {
+        if (ntt + 1 > NTERMT) bomb(S, 4, tag::NTERMT);
+        ++ntt;
+        S.cft[ntt] = S.cf[i];
+        S.itbt[ntt] = nft + 1;
+        for (int f = S.itb[i]; f <= S.ite[i]; ++f) {
+          if (nft + 1 > NTOTT) bomb(S, 4, tag::NTOTT);
+          ++nft;
+          S.ivart[nft] = S.ivar[f];
+          S.iexpt[nft] = S.iexp[f];
+        }
+        S.itet[ntt] = nft;
+      }
+      ipe[jp] = ntt;
+      cb = pb;
+      ce = S.nt;
+    }
+    S.nt = nt0;
+    S.itetop = top0;
+    S.kp = kp0;
+    return true;
+  }
+};
+
+}  // namespace
+
+// The sum of a for variable b in the sum of s: every term t*b^e becomes
+// t*(sum of a)^e, truncated at maxe. The result is built in canonical order
+// by prodtm/prodts and registered as the new sum of s.
+void subs(State& S, int a, int b, int s) {
+  if (S.isb[s] == 0 || S.isb[a] == 0) bomb(S, 3, tag::subs1);
+  PowerCache pc;
+  pc.a = a;
+  const bool one = S.isb[a] == S.ise[a];
+  S.kp.ptb = S.nt + 1;
+  const int sb = S.isb[s];
+  const int se = S.ise[s];
+  for (int t = sb; t <= se; ++t) {
+    const int pt = pow2(S, t);
+    if (pt > S.maxe) break;
+    S.kp.lfb = S.itb[t];
+    S.kp.lfe = S.ite[t];
+    bool done = false;
+    for (int f = S.itb[t]; f <= S.ite[t] && !done; ++f) {
+      if (S.ivar[f] != b) continue;
+      const int e = S.iexp[f];
+      S.kp.lskip = f;
+      if (e == 1) {
+        for (int u = S.isb[a]; u <= S.ise[a]; ++u) {
+          S.kp.rfb = S.itb[u];
+          S.kp.rfe = S.ite[u];
+          if (static_cast<long long>(pow2(S, u)) + pt > S.maxe) break;
+          prodtm(S, coef_mul(S, S.cf[t], S.cf[u]));
+        }
+        done = true;
+      } else if (one) {
+        const int u = S.isb[a];
+        done = true;
+        const long long pu = static_cast<long long>(pow2(S, u)) * e;
+        if (pu + pt > S.maxe) break;
+        const int n = S.ite[u] - S.itb[u] + 1;
+        if (n > NTOTT) bomb(S, 4, tag::NTOTT);
+        for (int i = 0; i < n; ++i) {
+          const int k = S.itb[u] + i;
+          S.ivart[i + 1] = S.ivar[k];
+          S.iexpt[i + 1] = expo16(S, static_cast<long long>(S.iexp[k]) * e);
+        }
+        S.kp.rfb = 1;
+        S.kp.rfe = n;
+        prodts(S, coef_powmul(S, S.cf[t], S.cf[u], e, tag::subs2));
+      } else if (e > 1) {
+        done = true;
+        if (!pc.get(S, e)) break;
+        for (int v = pc.ipb[e]; v <= pc.ipe[e]; ++v) {
+          S.kp.rfb = S.itbt[v];
+          S.kp.rfe = S.itet[v];
+          if (static_cast<long long>(pow2t(S, v)) + pt > S.maxe) break;
+          prodts(S, coef_mul(S, S.cf[t], S.cft[v]));
+        }
+      } else if (S.np >= 2) {
+        wline(S, "  " + slot_name(S, b) + " occurs to a negative power in " +
+                     slot_name(S, s) + "  term " + fi(t - sb + 1, 4));
+      }
+    }
+    if (!done) {
+      S.kp.lskip = 0;
+      S.kp.rfb = 0;
+      prodtm(S, S.cf[t]);
+    }
+  }
+  defsum(S, s, S.kp.ptb, S.nt);
+}
+
+// Substitutes in the sum of v every variable that owns a sum, rescanning
+// from the first term after each substitution.
+void subsal(State& S, int v) {
+  for (;;) {
+    int w = 0;
+    for (int t = S.isb[v]; t <= S.ise[v] && w == 0; ++t)
+      for (int k = S.itb[t]; k <= S.ite[t]; ++k)
+        if (S.isb[S.ivar[k]] != 0) {
+          w = S.ivar[k];
+          // A zero or negative power of a many-term sum is never expanded,
+          // so the rescan would find it again without end.
+          if (S.iexp[k] <= 0 && S.ise[w] > S.isb[w]) bomb(S, 3, tag::subsal1);
+          break;
+        }
+    if (w == 0) return;
+    subs(S, w, w, v);
+  }
+}
+
+}  // namespace zyp

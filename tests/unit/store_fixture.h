@@ -1,0 +1,179 @@
+// Hand-made stores for the store, order and sum tests: a fresh State in its
+// start-up condition, variables entered by name, terms appended at the top,
+// and a readable text of a sum for comparisons in both builds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "support.h"
+
+namespace storetest {
+
+using zyp::Coef;
+using zyp::State;
+
+// Fraction n/d exactly as given (not reduced); the real build holds n/d.
+template <class C = Coef>
+C make_coef(int n, int d) {
+  C c;
+  if constexpr (requires { c.d; }) {
+    c.n = n;
+    c.d = d;
+  } else {
+    c.x = static_cast<double>(n) / d;
+  }
+  return c;
+}
+inline Coef q(int n, int d = 1) { return make_coef<Coef>(n, d); }
+
+// Text of a coefficient: "n" or "n/d" (the real build finds the fraction
+// with the smallest denominator up to 720), "0/0" for the start-up term.
+template <class C = Coef>
+std::string coef_text(C c) {
+  if constexpr (requires { c.d; }) {
+    if (c.d == 1) return std::to_string(c.n);
+    return std::to_string(c.n) + "/" + std::to_string(c.d);
+  } else {
+    for (int d = 1; d <= 720; ++d) {
+      double n = c.x * d;
+      if (std::fabs(n - std::round(n)) < 1e-9) {
+        long long k = std::llround(n);
+        return d == 1 ? std::to_string(k) : std::to_string(k) + "/" + std::to_string(d);
+      }
+    }
+    return std::to_string(c.x);
+  }
+}
+inline std::string ctext(Coef c) { return coef_text<Coef>(c); }
+
+// The start-up condition of a run: counters as declared in State, variable 1
+// "?" owning term 1 (coefficient 0 over 0, factor slot 1 = variable 2 ^ 1).
+inline std::unique_ptr<State> fresh() {
+  auto S = std::make_unique<State>();
+  S->clock = zyptest::fixed_clock;
+  S->ios[1] = S->iosi[1] = S->isb[1] = S->ise[1] = 1;
+  S->lpv[1] = 1;
+  std::memset(S->pv[1], ' ', zyp::NAMEL);
+  S->pv[1][0] = '?';
+  S->itb[1] = S->ite[1] = 1;
+  S->cf[1] = Coef{};
+  S->ivar[1] = 2;
+  S->iexp[1] = 1;
+  for (int i = 1; i <= zyp::NCOL; ++i) S->cline[i] = S->cline0[i] = ' ';
+  const char* runs = zyp::cfg::kReal ? "aA0" : "a0A";
+  const int lens[3] = {26, zyp::cfg::kReal ? 26 : 10, zyp::cfg::kReal ? 10 : 26};
+  int k = 1;
+  for (int r = 0; r < 3; ++r)
+    for (int j = 0; j < lens[r]; ++j) S->alpha[k++] = static_cast<char>(runs[r] + j);
+  return S;
+}
+
+// Enters a variable name (no lookup: tests name each variable once).
+inline int var(State& S, const char* name) {
+  int v = ++S.nv;
+  S.lpv[v] = static_cast<int>(std::strlen(name));
+  std::memset(S.pv[v], ' ', zyp::NAMEL);
+  std::memcpy(S.pv[v], name, S.lpv[v]);
+  return v;
+}
+
+// A fresh store with e (the truncation variable), x, y, z as 2..5.
+struct Vars {
+  std::unique_ptr<State> S = fresh();
+  int e = var(*S, "e"), x = var(*S, "x"), y = var(*S, "y"), z = var(*S, "z");
+};
+
+using Factors = std::initializer_list<std::pair<int, int>>;
+
+// Appends one term at the top; no factors gives the constant factor.
+inline int term(State& S, Coef c, Factors f) {
+  const int top = S.itetop;
+  zyp::newtrm(S);
+  S.cf[S.nt] = c;
+  S.itb[S.nt] = top + 1;
+  int k = top;
+  for (auto [v, e] : f) {
+    ++k;
+    zyp::slotcheck(S, k);
+    S.ivar[k] = v;
+    S.iexp[k] = e;
+  }
+  if (k == top) {
+    k = top + 1;
+    zyp::slotcheck(S, k);
+    S.ivar[k] = 2;
+    S.iexp[k] = 0;
+  }
+  zyp::settop(S, k);
+  return S.nt;
+}
+
+struct T {
+  Coef c;
+  Factors f;
+};
+
+// Appends the terms at the top and returns their range.
+inline std::pair<int, int> terms(State& S, std::initializer_list<T> ts) {
+  int first = S.nt + 1;
+  for (const T& t : ts) term(S, t.c, t.f);
+  return {first, S.nt};
+}
+
+// Registers the terms as the sum of v (as given, no ordering).
+inline void define(State& S, int v, std::initializer_list<T> ts) {
+  auto [first, last] = terms(S, ts);
+  zyp::defsum(S, v, first, last);
+}
+
+// Text of one term: coefficient and its factor slots, "3 x^2 y^-1", or
+// "3 e^0" for the constant factor.
+inline std::string ttext(const State& S, int t) {
+  std::string s = ctext(S.cf[t]);
+  for (int k = S.itb[t]; k <= S.ite[t]; ++k) {
+    s += ' ';
+    s.append(S.pv[S.ivar[k]], static_cast<size_t>(S.lpv[S.ivar[k]]));
+    if (S.iexp[k] != 1) s += "^" + std::to_string(S.iexp[k]);
+  }
+  return s;
+}
+
+// Text of a term range, terms joined by " + ".
+inline std::string rtext(const State& S, int first, int last) {
+  std::string s;
+  for (int t = first; t <= last; ++t) {
+    if (t > first) s += " + ";
+    s += ttext(S, t);
+  }
+  return s;
+}
+
+inline std::string stext(const State& S, int v) {
+  if (S.isb[v] == 0) return "<none>";
+  return rtext(S, S.isb[v], S.ise[v]);
+}
+
+// Runs f, which must end the run with a fatal report carrying `tag`.
+template <class F>
+::testing::AssertionResult bombs_with(State& S, const char* tag, F&& f) {
+  const size_t from = S.out.size();
+  try {
+    f();
+  } catch (const zyp::Bombed&) {
+    const std::string report = S.out.substr(from);
+    if (report.find(std::string(tag, 8)) != std::string::npos)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "report without [" << tag << "]:\n" << report;
+  }
+  return ::testing::AssertionFailure() << "no fatal report";
+}
+
+}  // namespace storetest

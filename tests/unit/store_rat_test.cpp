@@ -1,0 +1,45 @@
+// Rational build: coefficients as stored fractions.
+#include "store_fixture.h"
+
+using namespace storetest;
+
+namespace {
+
+TEST(CopytRat, UnitMultipliersCopyWithoutReduction) {
+  struct Case {
+    Coef f;
+    int n, d;
+  } cases[] = {{Coef{1, 1}, 6, 4}, {Coef{-1, 1}, -6, 4}, {Coef{3, 2}, 9, 4}};
+  for (const Case& c : cases) {
+    Vars V;
+    State& S = *V.S;
+    const int t = term(S, Coef{6, 4}, {{V.x, 1}});
+    zyp::copyt(S, t, t, c.f);
+    EXPECT_EQ(S.cf[S.nt].n, c.n);
+    EXPECT_EQ(S.cf[S.nt].d, c.d);
+  }
+}
+
+TEST(CheckStoreRat, DenominatorMustBePositive) {
+  Vars V;
+  State& S = *V.S;
+  define(S, V.x, {{Coef{1, 2}, {{V.y, 1}}}});
+  EXPECT_EQ(zyp::check_store(S), "");
+  S.cf[S.isb[V.x]].d = 0;
+  EXPECT_NE(zyp::check_store(S).find("denominator"), std::string::npos);
+  // The zero sum must be 0/1.
+  Vars W;
+  define(*W.S, W.x, {{Coef{0, 1}, {}}});
+  EXPECT_EQ(zyp::check_store(*W.S), "");
+  W.S->cf[W.S->isb[W.x]].d = 5;
+  EXPECT_NE(zyp::check_store(*W.S).find("0/1"), std::string::npos);
+}
+
+TEST(OrderRat, BadDenominatorReportedWhenMerged) {
+  Vars V;
+  State& S = *V.S;
+  define(S, 1, {{Coef{1, 0}, {{V.x, 1}}}, {Coef{1, 2}, {{V.x, 1}}}});
+  EXPECT_TRUE(bombs_with(S, zyp::tag::gcdout1, [&] { zyp::order(S, 1); }));
+}
+
+}  // namespace
