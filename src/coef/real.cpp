@@ -70,6 +70,11 @@ RText rtext(State& S, int i, char sign) {
     if (std::fabs(y - x) / std::max(1.0, std::fabs(x)) < ZEROTOL) S.cf[i].x = y;
   }
   x = S.cf[i].x;
+  if (x == 0.0) {  // a value below the tolerance has just been cleaned to 0
+    r.w[9] = '0';
+    r.first = r.last = 9;
+    return r;
+  }
 
   const double ax = std::fabs(x);
   std::string t;

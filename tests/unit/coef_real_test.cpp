@@ -74,8 +74,9 @@ TEST(RealText, Rtext) {
       {-123456789.0123, "-.1234567890123D+09", 4, 22},
       {0.1 * 3, " .3", 5, 7},
       {1e100, " .1D+101", 3, 10},           // three exponent digits widen the text
-      {-1.5e-120, "-.15D-119", 3, 11},
-      {9.87654321e-100, " .987654321D-99", 4, 18},
+      {-1.5e120, "-.15D+121", 3, 11},
+      {9.87654321e-10, " .987654321D-09", 4, 18},
+      {1.5e-11, " .15D-10", 4, 11},
   };
   auto S = fresh();
   for (const auto& c : cases) {
@@ -100,6 +101,9 @@ TEST(RealText, SnappingCleansTheStore) {
       {0.3333333333333, 0.3333333333333, " .3333333333333"},
       {600.0000000000001, 600.0000000000001, " 600."},
       {0.0156250000000001, 0.015625, " .015625"},
+      {9e-12, 0.0, "0"},        // below the tolerance: cleaned to zero
+      {-1e-100, 0.0, "0"},
+      {1e-11, 1e-11, " .1D-10"},
   };
   for (const auto& c : cases) {
     S->cf[2].x = c.x;
@@ -122,7 +126,7 @@ TEST(RealText, PrintFieldAndStatementText) {
       {2.5, " 2.5", "+2.5"},
       {12345.0, " .12345D+05", "+.12345D+05"},
       {0.0, "0", "0"},
-      {-1.5e-120, "-.15D-119", "-.15D-119"},
+      {-1.5e120, "-.15D+121", "-.15D+121"},
   };
   auto S = fresh();
   for (const auto& c : cases) {
@@ -266,7 +270,9 @@ TEST(RealCoef, ValuesHeldInVariables) {
   for (const auto& t : tns) {
     int k = -7;
     EXPECT_EQ(zyp::coef_term_number(Coef{t.x}, k), t.ok) << t.x;
-    if (t.ok) EXPECT_EQ(k, t.k) << t.x;
+    if (t.ok) {
+      EXPECT_EQ(k, t.k) << t.x;
+    }
   }
   struct Ord {
     double x;
@@ -275,8 +281,11 @@ TEST(RealCoef, ValuesHeldInVariables) {
       {3.0, 3}, {2.9999999999, 3}, {2.5, 2}, {0.9999999995, 1}, {0.5, 0}, {-1.0, 0},
   };
   for (const auto& o : ords) {
-    if (o.n > 0) EXPECT_EQ(zyp::coef_diff_order(*S, Coef{o.x}), o.n) << o.x;
-    else EXPECT_FATAL(*S, zyp::coef_diff_order(*S, Coef{o.x}), tag::comput15);
+    if (o.n > 0) {
+      EXPECT_EQ(zyp::coef_diff_order(*S, Coef{o.x}), o.n) << o.x;
+    } else {
+      EXPECT_FATAL(*S, zyp::coef_diff_order(*S, Coef{o.x}), tag::comput15);
+    }
   }
   EXPECT_FATAL(*S, zyp::coef_diff_order(*S, Coef{1e9}), tag::expo16);
 

@@ -149,17 +149,19 @@ TEST(Dump, FatalReportAfterTheDerivativeTableOverflowed) {
   const std::string lead = zyp::cfg::kLead;
   int counters = 0, defs = 0;
   std::string last;
+  bool in_dump = false;  // echoes and the report's input line look alike
   for (auto& l : v) {
     if (l.rfind(lead + "nd= 71 ", 0) == 0) ++counters;
-    if (l.rfind(lead + "the derivative of", 0) == 0) {
+    if (l == zyp::kDumpHeading) in_dump = true;
+    if (in_dump && l.rfind(lead + "the derivative of", 0) == 0) {
       ++defs;
       last = l;
     }
   }
   EXPECT_EQ(counters, 1);
   EXPECT_EQ(defs, zyp::NDER);
-  // a70 is variable 72 (after "?", e, a1, d, a2 .. a69)
-  EXPECT_EQ(last, lead + "the derivative of  72 wrt   2 is d");
+  // a70 is variable 73: "?", e, a1, d, then a2 .. a70 from number 5 on
+  EXPECT_EQ(last, lead + "the derivative of  73 wrt   2 is d");
 }
 
 TEST(Statements, NameIsEnteredEvenWhenNothingIsWritten) {
