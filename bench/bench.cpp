@@ -77,7 +77,7 @@ double timed(const State& base, const std::function<void(State&)>& op) {
   auto S = std::make_unique<State>();
   double total = 0;
   int reps = 0;
-  while (total < 0.2 || reps < 5) {
+  while (total < 0.05 || reps < 3) {
     *S = base;
     const auto t0 = clk::now();
     op(*S);
@@ -137,7 +137,7 @@ double adding(int n, bool worst) {
 int main() {
   const Scenario all[] = {
       {"product (mult)", "built in order", "built in reverse", product, 500},
-      {"order", "nearly in order", "reversed", ordering, 1000},
+      {"order", "nearly in order", "reversed", ordering, 600},
       {"pack", "last sum changed", "first sum changed", packing, 50},
       {"addsum", "two runs", "alternating terms", adding, 300},
   };

@@ -301,8 +301,7 @@ TEST(CoefCommon, BinomialSeries) {
       p = zyp::coef_minus_one(*S, p);
       EXPECT_TRUE(zyp::coef_eq_if(cf, I(c.want[k - 1]))) << k;
     }
-    if (c.terms > 0) EXPECT_EQ(k - 1, c.terms);
-    else EXPECT_EQ(k, 5);
+    EXPECT_EQ(k - 1, c.terms > 0 ? c.terms : 4);
   }
 }
 

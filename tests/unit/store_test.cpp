@@ -137,6 +137,69 @@ TEST(Cpysum, SourceWithoutSumStops) {
   EXPECT_TRUE(bombs_with(S, zyp::tag::copyt2, [&] { zyp::cpysum(S, V.x, V.y); }));
 }
 
+// ---------------------------------------------------------------- count
+
+void set_line(State& S, const std::string& text) {
+  for (int i = 1; i <= zyp::NCOL; ++i)
+    S.cline[i] = i <= static_cast<int>(text.size()) ? text[i - 1] : ' ';
+}
+
+TEST(Count, TargetReceivesTheNumberOfTerms) {
+  struct Case {
+    const char* line;
+    const char* want;   // text of n, or the tag of the report
+    bool fails;
+  } cases[] = {
+      {"count n f", "3 e^0", false},
+      {"count n of the terms of f", "3 e^0", false},
+      {"count n = f", "3 e^0", false},
+      {"count n=f", "3 e^0", false},   // no blank before the last word
+      {"count n z", "1 e^0", false},   // z holds the zero sum
+      {"count n", zyp::tag::count1, true},
+      {"count n w", zyp::tag::count2, true},
+  };
+  for (const Case& c : cases) {
+    Vars V;
+    State& S = *V.S;
+    const int f = var(S, "f"), n = var(S, "n");
+    var(S, "w");
+    define(S, f, {{q(1), {}}, {q(2), {{V.x, 1}}}, {q(3), {{V.y, 1}}}});
+    zyp::defsum(S, V.z, S.nt + 1, S.nt);
+    set_line(S, c.line);
+    if (c.fails) {
+      EXPECT_TRUE(bombs_with(S, c.want, [&] { zyp::count(S); })) << c.line;
+      continue;
+    }
+    zyp::count(S);
+    EXPECT_EQ(stext(S, n), c.want) << c.line;
+    EXPECT_EQ(S.ios[n], S.ns) << c.line;
+    EXPECT_EQ(zyp::check_store(S), "") << c.line;
+  }
+}
+
+TEST(Count, ReplacesAnExistingSumInPlace) {
+  Vars V;
+  State& S = *V.S;
+  const int f = var(S, "f"), g = var(S, "g");
+  define(S, f, {{q(1), {}}, {q(2), {{V.x, 1}}}, {q(3), {{V.y, 1}}}});
+  define(S, g, {{q(4), {{V.x, 2}}}});
+  const int pos = S.ios[f];
+  set_line(S, "count f g");
+  zyp::count(S);
+  EXPECT_EQ(stext(S, f), "1 e^0");
+  EXPECT_EQ(S.ios[f], pos);          // keeps its position
+  EXPECT_EQ(stext(S, g), "4 x^2");   // packed down over f's freed terms
+  EXPECT_EQ(S.isb[g], S.ise[f] + 1);
+  EXPECT_EQ(S.nt, S.ise[g]);
+  EXPECT_EQ(zyp::check_store(S), "");
+  set_line(S, "count g f");          // one term, one factor: rewritten in place
+  const int nt = S.nt, top = S.itetop;
+  zyp::count(S);
+  EXPECT_EQ(stext(S, g), "1 e^0");
+  EXPECT_EQ(S.nt, nt);
+  EXPECT_EQ(S.itetop, top);
+}
+
 // ---------------------------------------------------------------- pack
 
 TEST(Pack, NothingOutOfPlaceOnlyDropsScratchAboveTheLastSum) {
