@@ -2,25 +2,18 @@
 // substitutions: a number for a variable, a variable for a variable and a
 // variable for a monomial pattern.
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "driver/zyp.h"
+#include "subst/slot_name.h"
 
 namespace zyp {
 
 namespace {
 
+// Column k of the command line; columns outside 1..127 read as blank.
 char col(const State& S, int k) {
   return (k >= 1 && k <= NCOL) ? S.cline[k] : ' ';
-}
-
-// The name slot of variable v, blank-padded to its full width.
-std::string slot_name(const State& S, int v) {
-  std::string n(static_cast<size_t>(NAMEL), ' ');
-  const int len = std::clamp(S.lpv[v], 0, NAMEL);
-  for (int i = 0; i < len; ++i) n[static_cast<size_t>(i)] = S.pv[v][i];
-  return n;
 }
 
 enum class Kind { num, var, sum };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/zyp.h"
+#include "subst/slot_name.h"
 
 namespace zyp {
 
@@ -21,13 +22,6 @@ int pow2(const State& S, int t) {
 int pow2t(const State& S, int t) {
   const int k = S.itbt[t];
   return S.ivart[k] == 2 ? S.iexpt[k] : 0;
-}
-
-std::string slot_name(const State& S, int v) {
-  std::string n(static_cast<size_t>(NAMEL), ' ');
-  const int len = S.lpv[v] < 0 ? 0 : (S.lpv[v] > NAMEL ? NAMEL : S.lpv[v]);
-  for (int i = 0; i < len; ++i) n[static_cast<size_t>(i)] = S.pv[v][i];
-  return n;
 }
 
 // Powers a^2 .. a^jp of one many-term sum, held in the scratch store for

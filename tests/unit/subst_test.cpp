@@ -154,6 +154,20 @@ TEST(Subsal, ExpandsUntilNoneIsLeft) {
   EXPECT_EQ(zyp::check_store(S), "");
 }
 
+// The words "for" and "in" are searched after the names before them, so a
+// name may end in "f" or "i".
+TEST(SubstCommand, KeywordsAfterTheNames) {
+  std::string sum;
+  zyp::RunResult r = zyp::run(
+      "order e x\ndef f = 2 e\ns xf for e in f\ns pi for xf in f\nend input\n",
+      zyptest::fixed_clock, [&](State& S) {
+        for (int v = 1; v <= S.nv; ++v)
+          if (S.lpv[v] == 1 && S.pv[v][0] == 'f') sum = stext(S, v);
+      });
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(sum, "2 pi");
+}
+
 // Capacity of the power cache: powers too large for the scratch store.
 std::string capacity_script(int terms, int common) {
   std::string s = "order e\ndef a\n";
