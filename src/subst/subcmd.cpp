@@ -20,6 +20,9 @@ enum class Kind { num, var, sum };
 
 }  // namespace
 
+// s X for Y in Z: X is a number, a plain variable or a variable with a sum;
+// Y a plain variable or a variable whose sum's first term is a pattern. The
+// words are found by their first letters after the names.
 void subcmd(State& S) {
   const int p1 = nxt(S, 1, NCOL, ' ');
   const int pn = nxtnb(S, p1, NCOL);
