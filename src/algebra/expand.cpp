@@ -122,21 +122,24 @@ void extrct(State& S) {
   const int p1 = nxtnb(S, u, m);
   int p2 = fndch(S, p1, m, ' ');
   if (p2 == -1) p2 = m;
-  int lo = getint(S, p1, p2 - 1).iv;
-  const int p3 = nxtnb(S, m + 1, NCOL);
+  // The bounds keep their full value: clipped to the sum's length and
+  // checked against each other and against 1 before any term is taken.
+  long long lo = getint(S, p1, p2 - 1).lv;
+  const int p3 = fndnb(S, m + 1, NCOL);
   const int p4 = fndch(S, p3, NCOL, ' ');
-  int hi = getint(S, p3, p4 - 1).iv;
+  long long hi = getint(S, p3, p4 - 1).lv;
   const int o = nxt(S, p4, NCOL, 'o');
   const char c1 = o + 1 <= NCOL ? S.cline[o + 1] : ' ';
   const char c2 = o + 2 <= NCOL ? S.cline[o + 2] : ' ';
   if (c1 != 'f' && c2 != ' ') bomb(S, 3, tag::extrct5);
   const int z = numv(S, o + 2, NCOL).num;
   if (S.isb[z] == 0) bomb(S, 3, tag::extrct6);
-  hi = std::min(hi, S.ise[z] - S.isb[z] + 1);
+  hi = std::min<long long>(hi, S.ise[z] - S.isb[z] + 1);
   if (hi < lo) bomb(S, 3, tag::extrct7);
   if (lo < 1) bomb(S, 3, tag::extrct8);
   const int first = S.nt + 1;
-  copyt(S, S.isb[z] + lo - 1, S.isb[z] + hi - 1, coef_one());
+  copyt(S, S.isb[z] + static_cast<int>(lo) - 1,
+        S.isb[z] + static_cast<int>(hi) - 1, coef_one());
   defsum(S, n1.num, first, S.nt);
   subsal(S, n1.num);
 }

@@ -17,6 +17,15 @@ void renam(State& S, int p, int q, int s) {
 
 namespace {
 
+// Whether some factor of the sum of s names variable p.
+bool holds_var(const State& S, int s, int p) {
+  if (S.isb[s] == 0) return false;
+  for (int t = S.isb[s]; t <= S.ise[s]; ++t)
+    for (int k = S.itb[t]; k <= S.ite[t]; ++k)
+      if (S.ivar[k] == p) return true;
+  return false;
+}
+
 // Enters (or finds) one of the work variables A?0, A?1, A?2.
 int work_var(State& S, const char* name) {
   std::memcpy(S.cline + 1, name, 3);
@@ -131,12 +140,14 @@ void taylor(State& S) {
   delsum(S, a0);
 
   // The work sums a1 and a2 may still hold the nameless number of the last
-  // expansion variable: give it back its own number and canonical order, so
-  // that no factor names a variable that does not exist (or a later one).
+  // expansion variable, which the next new name would take over: where it
+  // occurs, give it back its own number and restore the canonical order
+  // (the rename can put two factors of x into one term). A work sum without
+  // that number is left exactly as the expansion left it.
   if (fixed && m > 0) {
     const int x = xs[m - 1];
     for (int w : {S.tay1, S.tay2}) {
-      if (S.isb[w] == 0) continue;
+      if (!holds_var(S, w, xfree)) continue;
       renam(S, xfree, x, w);
       order(S, w);
     }

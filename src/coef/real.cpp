@@ -133,6 +133,8 @@ bool coef_zero_order(Coef a) { return std::fabs(a.x) <= ZEROTOL; }
 bool coef_zero_pack(Coef a) { return std::fabs(a.x) < ZEROTOL; }
 bool coef_is_zero(Coef a) { return a.x == 0.0; }
 bool coef_is_one(Coef a) { return a.x == 1.0; }
+bool coef_denominator_ok(Coef) { return true; }
+bool coef_is_zero_sum(Coef a) { return a.x == 0.0; }
 
 // Equal within the relative tolerance, or both within it of zero.
 bool coef_eq_if(Coef a, Coef b) {

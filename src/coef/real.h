@@ -23,7 +23,7 @@ struct RText {
 // replaced in the store by that multiple first.
 RText rtext(State& S, int i, char sign);
 
-// Fortran-like D editing without a digit before the point: the value in
+// Exponent form with the letter D and no digit before the point: the value in
 // `w` columns with `d` mantissa digits (".150D+01"); a three-digit
 // exponent widens the text (".150D+101").
 std::string dform(double x, int w, int d);

@@ -149,6 +149,7 @@ inline constexpr const char subs1[] = "   subs1";
 inline constexpr const char subs2[] = "   subs2";   // one-term sum 0 to a negative power
 inline constexpr const char subr4[] = "   subr4";   // pattern substitution into a variable without a sum
 inline constexpr const char subsal1[] = " subsal1";  // non-positive power of a many-term sum in an expansion
+inline constexpr const char subsal2[] = " subsal2";  // expansion that leaves the sum unchanged (a sum holding its own variable)
 // calculus
 inline constexpr const char thderv1[] = "thderv1 ";
 inline constexpr const char thderv2[] = "thderv2 ";

@@ -142,6 +142,7 @@ inline constexpr const char subs1[] = "subs1   ";
 inline constexpr const char subs2[] = "subs2   ";
 inline constexpr const char subr4[] = "subr4   ";
 inline constexpr const char subsal1[] = "subsal1 ";
+inline constexpr const char subsal2[] = "subsal2 ";
 inline constexpr const char thderv1[] = "thderv1 ";
 inline constexpr const char thderv2[] = "thderv2 ";
 inline constexpr const char deriv2[] = "deriv2  ";

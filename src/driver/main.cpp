@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <string>
 
 #include "driver/zyp.h"
 
@@ -30,22 +29,35 @@ zyp::DateTime now() {
   return d;
 }
 
+// The whole text of "zypin"; false when it cannot be opened or read (a
+// folder of that name opens but does not read).
+bool slurp(std::string& text) {
+  std::FILE* in = std::fopen("zypin", "rb");
+  if (in == nullptr) return false;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
+  const bool ok = std::ferror(in) == 0;
+  std::fclose(in);
+  return ok;
+}
+
 }  // namespace
 
+// Exit status: 0 after a normal end, 1 after a fatal report, 2 when a file
+// cannot be opened, read or written (nothing is run or written then).
 int main() {
-  std::ifstream in("zypin", std::ios::binary);
-  if (!in) {
-    std::cerr << "zyp: cannot open input file \"zypin\": " << std::strerror(errno) << "\n";
+  std::string text;
+  if (!slurp(text)) {
+    std::cerr << "zyp: cannot read input file \"zypin\": " << std::strerror(errno) << "\n";
     return 2;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::FILE* out = std::fopen("zypout", "wb");
   if (out == nullptr) {
     std::cerr << "zyp: cannot create output file \"zypout\": " << std::strerror(errno) << "\n";
     return 2;
   }
-  zyp::RunResult r = zyp::run(text.str(), now);
+  zyp::RunResult r = zyp::run(text, now);
   bool ok = std::fwrite(r.out.data(), 1, r.out.size(), out) == r.out.size();
   ok = (std::fclose(out) == 0) && ok;
   if (!ok) {

@@ -10,26 +10,6 @@ namespace zyp {
 
 namespace {
 
-// The rational coefficient keeps its denominator positive; the real one has
-// none to check.
-template <class C>
-bool denominator_ok(const C& c) {
-  if constexpr (requires { c.d; }) {
-    return c.d > 0;
-  } else {
-    return true;
-  }
-}
-
-template <class C>
-bool denominator_one(const C& c) {
-  if constexpr (requires { c.d; }) {
-    return c.d == 1;
-  } else {
-    return true;
-  }
-}
-
 std::string at(const char* what, long long i) {
   return std::string(what) + " " + std::to_string(i);
 }
@@ -38,17 +18,15 @@ std::string at(const char* what, long long i) {
 std::string check_term(const State& S, int k, int t) {
   const std::string where = at("position", k) + ", " + at("term", t);
   if (S.itb[t] > S.ite[t]) return where + ": itb > ite";
-  if (!denominator_ok(S.cf[t])) return where + ": denominator not positive";
+  if (!coef_denominator_ok(S.cf[t])) return where + ": denominator not positive";
   if (coef_is_zero(S.cf[t]) && (S.itb[t] != S.ite[t] || S.ivar[S.itb[t]] != 2))
     return where + ": zero coefficient with factors other than the constant";
   for (int s = S.itb[t]; s <= S.ite[t]; ++s) {
     const int w = S.ivar[s];
     if (w < 1 || w > S.nv) return where + ": " + at("slot", s) + " names no variable";
     if (w == 1) return where + ": " + at("slot", s) + " refers to variable 1";
-    // The constant factor only marks a term without variables.
-    const bool constant = w == 2 && S.iexp[s] == 0;
-    if (S.isb[w] != 0 && !constant)
-      return where + ": " + at("slot", s) + " refers to a variable with a sum";
+    // A factor may name a variable that has a sum: a sum is expanded when it
+    // is built, and keeps the variables that receive sums only afterwards.
     if (s > S.itb[t]) {
       if (S.iexp[s] == 0) return where + ": " + at("slot", s) + " has exponent 0";
       if (w <= S.ivar[s - 1])
@@ -67,7 +45,7 @@ std::string check_packed_sum(const State& S, int k, int v) {
       return where + ", " + at("term", t) + ": factor slots not back to back";
     if (coef_zero_pack(S.cf[t])) {
       if (b != e) return where + ", " + at("term", t) + ": zero term in a longer sum";
-      if (!coef_is_zero(S.cf[t]) || !denominator_one(S.cf[t]))
+      if (!coef_is_zero_sum(S.cf[t]))
         return where + ": zero sum without the coefficient 0/1";
     }
     for (int s = S.itb[t]; s <= S.ite[t]; ++s) {

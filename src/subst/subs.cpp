@@ -106,12 +106,23 @@ struct PowerCache {
   }
 };
 
-}  // namespace
+// Whether the terms ptb..nt just built repeat the sum of s term for term.
+bool same_as_sum(const State& S, int ptb, int s) {
+  if (S.nt - ptb != S.ise[s] - S.isb[s]) return false;
+  for (int i = ptb, t = S.isb[s]; i <= S.nt; ++i, ++t) {
+    if (coef_cmp(S.cf[i], S.cf[t]) != 0) return false;
+    if (S.ite[i] - S.itb[i] != S.ite[t] - S.itb[t]) return false;
+    for (int k = S.itb[i], j = S.itb[t]; k <= S.ite[i]; ++k, ++j)
+      if (S.ivar[k] != S.ivar[j] || S.iexp[k] != S.iexp[j]) return false;
+  }
+  return true;
+}
 
 // The sum of a for variable b in the sum of s: every term t*b^e becomes
 // t*(sum of a)^e, truncated at maxe. The result is built in canonical order
-// by prodtm/prodts and registered as the new sum of s.
-void subs(State& S, int a, int b, int s) {
+// by prodtm/prodts and registered as the new sum of s. Returns whether the
+// new sum repeats the old one.
+bool subs_into(State& S, int a, int b, int s) {
   if (S.isb[s] == 0 || S.isb[a] == 0) bomb(S, 3, tag::subs1);
   PowerCache pc;
   pc.a = a;
@@ -172,25 +183,40 @@ void subs(State& S, int a, int b, int s) {
       prodtm(S, S.cf[t]);
     }
   }
+  const bool same = same_as_sum(S, S.kp.ptb, s);
   defsum(S, s, S.kp.ptb, S.nt);
+  return same;
 }
+
+}  // namespace
+
+void subs(State& S, int a, int b, int s) { subs_into(S, a, b, s); }
 
 // Substitutes in the sum of v every variable that owns a sum, rescanning
 // from the first term after each substitution.
 void subsal(State& S, int v) {
   for (;;) {
-    int w = 0;
+    int w = 0, tw = 0, kw = 0;
     for (int t = S.isb[v]; t <= S.ise[v] && w == 0; ++t)
       for (int k = S.itb[t]; k <= S.ite[t]; ++k)
         if (S.isb[S.ivar[k]] != 0) {
           w = S.ivar[k];
-          // A zero or negative power of a many-term sum is never expanded,
-          // so the rescan would find it again without end.
-          if (S.iexp[k] <= 0 && S.ise[w] > S.isb[w]) bomb(S, 3, tag::subsal1);
+          tw = t;
+          kw = k;
           break;
         }
     if (w == 0) return;
-    subs(S, w, w, v);
+    // A zero or negative power of a many-term sum is never expanded: when
+    // its term outlives the truncation (no term up to it lies beyond maxe),
+    // the rescan would find it again without end.
+    if (S.iexp[kw] <= 0 && S.ise[w] > S.isb[w]) {
+      bool kept = true;
+      for (int t = S.isb[v]; t <= tw && kept; ++t) kept = pow2(S, t) <= S.maxe;
+      if (kept) bomb(S, 3, tag::subsal1);
+    }
+    // A substitution that changes nothing (a sum holding its own variable)
+    // would be repeated without end.
+    if (subs_into(S, w, w, v)) bomb(S, 3, tag::subsal2);
   }
 }
 

@@ -279,6 +279,36 @@ TEST(Extract, SingleAndRangeForms) {
   }
 }
 
+TEST(Extract, RangeBoundsKeepTheirFullValue) {
+  // Bounds are not cut to 16 bits: 65538 would become 2, 65537 would become 1.
+  struct Case {
+    const char* cmd;
+    const char* want;  // the sum of w, or the tag that ends the run
+    bool bombs;
+  };
+  const Case cases[] = {
+      {"ex w = terms 1-65538 of z", "1 e^0 + 1 y + 1 x + 1 x y + 1 x^2", false},
+      {"ex w = terms 4-70000 of z", "1 x y + 1 x^2", false},
+      {"ex w = terms 65537-65537 of z", zyp::tag::extrct7, true},
+      {"ex w = terms 0-2 of z", zyp::tag::extrct8, true},
+      // nothing after the "-": the search for the upper bound leaves the line
+      {"ex w = terms 2-", zyp::tag::scan1, true},
+  };
+  for (const Case& c : cases) {
+    std::string script = "order e x y\ndef z\n1\nx\ny\nx y\nx^2\n\n" +
+                         std::string(c.cmd) + "\nend input\n";
+    Seen s = run_watch(script, "w");
+    if (c.bombs) {
+      EXPECT_EQ(s.r.status, 1) << c.cmd;
+      EXPECT_NE(s.r.out.find(tag_line(c.want)), std::string::npos) << c.cmd << "\n" << s.r.out;
+    } else {
+      EXPECT_EQ(s.r.status, 0) << c.cmd << "\n" << s.r.out;
+      EXPECT_EQ(s.sum, c.want) << c.cmd;
+    }
+    EXPECT_EQ(s.fault, "") << c.cmd;
+  }
+}
+
 // ---------------------------------------------------------------- taylor
 
 TEST(Taylor, KnownExpansions) {
@@ -323,6 +353,30 @@ TEST(Taylor, StarredFormLeavesNoStrayVariableNumber) {
     Seen s = run_watch(script, "s");
     EXPECT_EQ(s.r.status, 0) << s.r.out;
     EXPECT_EQ(s.fault, "") << script;
+  }
+}
+
+TEST(Taylor, WorkSumsAfterTheCommand) {
+  // a1 keeps the last derivative, a2 the last group of new terms. In the
+  // starred form the borrowed number stands for t in both; given back, the
+  // group t·t·ud of a2 becomes t^2 ud.
+  struct Case {
+    const char* cmd;
+    const char* a1;
+    const char* a2;
+  };
+  const Case cases[] = {
+      {"taylor* s in t", "1 t ud", "1 t^2 ud"},
+      {"taylor s in t", "1 u + 1 t ud", "1 t u"},
+  };
+  for (const Case& c : cases) {
+    std::string script = std::string("order e t\nthe derivative of u wrt t is ud\n") +
+                         "def s = t u\n" + c.cmd + "\nend input\n";
+    Seen s1 = run_watch(script, "A?1");
+    Seen s2 = run_watch(script, "A?2");
+    EXPECT_EQ(s1.sum, c.a1) << c.cmd << "\n" << s1.r.out;
+    EXPECT_EQ(s2.sum, c.a2) << c.cmd;
+    EXPECT_EQ(s1.fault, "") << c.cmd;
   }
 }
 

@@ -1,7 +1,17 @@
 // The command monitor: timing line, the after-command hook, the dispatch
-// table's checks and the settings (both programs).
+// table's checks and the settings; the run frame around it: job-run line,
+// statistics, time used, the fatal report's kinds and the program's files
+// and exit statuses (both programs).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -195,6 +205,230 @@ TEST(Monitor, UserHookEntersItsName) {
                     });
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(nv_after, 2);  // the rest of the command word is the name
+}
+
+
+// ------------------------------------------------------------ run frame
+
+TEST(RunFrame, JobRunLinesAndTimeUsed) {
+  auto clk = std::make_shared<SteppingClock>();
+  auto r = zyp::run("end input\n", [clk] { return (*clk)(); });
+  auto v = lines_of(r.out);
+  ASSERT_EQ(v.size(), 9u);
+  // Fields below 10 are blank-filled, not zero-filled.
+  EXPECT_EQ(v[0], " job run  2026/ 5/ 7        9: 3: 4");
+  // Readings 1.5 s apart: the start, (rational: the monitor's own start),
+  // the timing reading before "end input", the end.
+  if (kReal) {
+    EXPECT_EQ(v[5], " job run  2026/ 5/ 7        9: 3: 7");
+    EXPECT_EQ(v[8], " time used=     3.00 seconds");
+  } else {
+    EXPECT_EQ(v[5], " job run  2026/ 5/ 7        9: 3: 8");
+    EXPECT_EQ(v[8], " time used=     4.50 seconds");
+  }
+  // The statistics of an untouched store.
+  EXPECT_EQ(v[7], " max nu. terms=    0  max total nu. variables=     0  input lines=    1");
+}
+
+TEST(RunFrame, StatisticsShowTheHighWaterMarks) {
+  int nt = 0, itetop = 0, maxnt = 0, maxite = 0;
+  auto r = zyp::run(
+      "order x y\n"
+      "def f\n"
+      "x y\n"
+      "x^2 y\n"
+      "x^3 y^2\n"
+      "\n"
+      "del f\n"
+      "flush\n"
+      "end input\n",
+      zyptest::fixed_clock, [&](zyp::State& S) {
+        nt = S.nt, itetop = S.itetop, maxnt = S.maxnt, maxite = S.maxite;
+      });
+  EXPECT_EQ(r.status, 0);
+  ASSERT_GT(maxnt, nt);         // the deleted sum raised the marks
+  ASSERT_GT(maxite, itetop);
+  EXPECT_GE(maxnt, 4);
+  EXPECT_GE(maxite, 7);
+  auto v = lines_of(r.out);
+  ASSERT_GE(v.size(), 3u);
+  EXPECT_EQ(v[v.size() - 3], " nu. derivatives=  0  nu. variables=  4  nu. sums=  1");
+  // Input lines count every batch: 8 + 1.
+  EXPECT_EQ(v[v.size() - 2], " max nu. terms=" + zyp::fi(maxnt, 5) +
+                                 "  max total nu. variables=" + zyp::fi(maxite, 6) +
+                                 "  input lines=    9");
+}
+
+// The fatal report written by bomb(kind, tag) on a small store, as lines.
+std::vector<std::string> report(int kind, int ndump = 0) {
+  auto S = std::make_unique<zyp::State>();
+  S->clock = zyptest::fixed_clock;
+  const std::string l0 = "cmd x";
+  std::memset(S->cline0 + 1, ' ', zyp::NCOL);
+  std::memcpy(S->cline0 + 1, l0.data(), l0.size());
+  S->line = 3;
+  S->nlines = 40;  // the report shows the line number, not this total
+  S->nd = 1, S->nv = 12, S->ns = 2, S->maxnt = 345, S->maxite = 6789;
+  S->ndump = ndump;
+  S->iclock0 = ((9 * 60 + 3) * 60 + 4) * 100;  // start-up at the fixed time
+  EXPECT_THROW(zyp::bomb(*S, kind, "  tag  x"), zyp::Bombed);
+  return lines_of(S->out);
+}
+
+TEST(RunFrame, FatalReportByKind) {
+  const std::string c0 = "cmd x" + std::string(122, ' ');
+  std::vector<std::string> body;
+  if (kReal) {
+    body = {"input line number    3 was:",
+            c0,
+            " job run  2026/ 5/ 7        9: 3: 4",
+            "",
+            "nu. derivatives=  1   nu. variables= 12nu. sums=  2  max nu. terms=  345",
+            "  max total nu. variables=  6789 input lines=    3",
+            "time used=     0.00 seconds"};
+  } else {
+    body = {" BOMB: input line nu.    3 was:",
+            " " + c0,
+            " nu. derivatives=  1   nu. variables= 12 nu. sums=  2",
+            "  max nu. terms=  345  max total nu. variables=  6789 input lines=    3",
+            " job run  2026/ 5/ 7        9: 3: 4",
+            " time used=     0.00 seconds"};
+  }
+  const std::string small =
+      kLead + "  tag  x is too small for your problem.  Recompile with bigger   tag  x";
+  const std::string tagline = kLead + "  tag  x";
+  // kind -> kind line ("" for none)
+  struct Case {
+    int kind;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {1, ""},
+      {2, kReal ? "" : " parameter error"},
+      {3, tagline},
+      {4, small},
+      {5, ""},
+      {0, kReal ? tagline : " parameter error"},
+      {6, kReal ? tagline : " parameter error"},
+      {-3, kReal ? tagline : " parameter error"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> want;
+    if (!c.line.empty()) want.push_back(c.line);
+    want.insert(want.end(), body.begin(), body.end());
+    EXPECT_EQ(report(c.kind), want) << "kind " << c.kind;
+  }
+  // With ndump set the store dump comes before the time-used line.
+  auto d = report(3, 1);
+  ASSERT_GT(d.size(), body.size() + 1);
+  EXPECT_EQ(d.back(), body.back());
+  EXPECT_EQ(std::vector<std::string>(d.begin() + 1, d.begin() + static_cast<long>(body.size())),
+            std::vector<std::string>(body.begin(), body.end() - 1));
+}
+
+TEST(RunFrame, ReportBeforeTheFirstCommandShowsTheUntouchedLine) {
+  // Every table starts zero, cline0 included, until a line is fetched.
+  auto r = zyp::run("lab a\nlab a\nend input\n", zyptest::fixed_clock);
+  EXPECT_EQ(r.status, 1);
+  const std::string zeros(zyp::NCOL, '\0');
+  EXPECT_NE(r.out.find("\n" + kLead + zeros + "\n"), std::string::npos);
+}
+
+// ------------------------------------------------------------ the program
+
+namespace fs = std::filesystem;
+
+// The program of this build, next to the test binary in the build folder.
+fs::path program() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return self.parent_path() / (kReal ? "zypreal" : "zyprat");
+}
+
+struct Outcome {
+  int status = -1;
+  std::string err, out;
+  bool has_out = false;
+};
+
+// Runs the program in `dir` (which the caller prepares).
+Outcome run_in(const fs::path& dir, const fs::path& prog) {
+  Outcome o;
+  std::string cmd = "cd '" + dir.string() + "' && '" + prog.string() + "' 2>stderr.txt";
+  int rc = std::system(cmd.c_str());
+  o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  auto slurp = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  o.err = slurp(dir / "stderr.txt");
+  o.has_out = fs::is_regular_file(dir / "zypout");
+  if (o.has_out) o.out = slurp(dir / "zypout");
+  return o;
+}
+
+TEST(Program, FilesAndExitStatuses) {
+  const fs::path prog = program();
+  if (prog.empty() || !fs::exists(prog)) GTEST_SKIP() << "program not built: " << prog;
+  const fs::path dir = fs::temp_directory_path() /
+                       ("zyp-files-" + std::to_string(::getpid()) + "-" +
+                        zyptest::build_name());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  auto put = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+  };
+
+  // No input file: a message on standard error, no output file.
+  Outcome o = run_in(dir, prog);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "zyp: cannot read input file \"zypin\": No such file or directory\n");
+  EXPECT_FALSE(o.has_out);
+
+  // An input file that cannot be read (a folder).
+  fs::create_directory(dir / "zypin");
+  o = run_in(dir, prog);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "zyp: cannot read input file \"zypin\": Is a directory\n");
+  EXPECT_FALSE(o.has_out);
+  fs::remove(dir / "zypin");
+
+  // An output file that cannot be created.
+  put("zypin", "end input\n");
+  fs::create_directory(dir / "zypout");
+  o = run_in(dir, prog);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "zyp: cannot create output file \"zypout\": Is a directory\n");
+  fs::remove(dir / "zypout");
+
+  // A normal end: status 0, nothing on standard error; an old output file
+  // is replaced.
+  put("zypout", std::string(5000, 'o'));
+  o = run_in(dir, prog);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "");
+  ASSERT_TRUE(o.has_out);
+  auto v = lines_of(o.out);
+  ASSERT_EQ(v.size(), 9u);
+  EXPECT_EQ(v[0].rfind(" job run  ", 0), 0u);
+  EXPECT_EQ(v[4], kLead + "end input");
+  EXPECT_EQ(v[8].rfind(" time used=", 0), 0u);
+  EXPECT_EQ(o.out.back(), '\n');
+
+  // A fatal report: status 1, the report is the end of the output file.
+  put("zypin", "order x\r\nBad\r\nend input\r\n");  // line ends of either kind
+  o = run_in(dir, prog);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "");
+  v = lines_of(o.out);
+  ASSERT_GE(v.size(), 4u);
+  EXPECT_EQ(v[4], kLead + "order x");
+  EXPECT_EQ(v[6], kLead + "bad cmnd");
+  EXPECT_EQ(v.back().rfind(kReal ? "time used=" : " time used=", 0), 0u);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -165,7 +165,9 @@ TEST(Order, RandomSumsMatchAReference) {
         if (S.iexp[s] != 0) key.push_back({S.ivar[s], S.iexp[s]});
       const std::string c = ctext(S.cf[t]);
       got[key] = std::stoi(c);
-      if (t > S.isb[1]) EXPECT_EQ(zyp::cmptrm(S, t - 1, t), 1) << "round " << round;
+      if (t > S.isb[1]) {
+        EXPECT_EQ(zyp::cmptrm(S, t - 1, t), 1) << "round " << round;
+      }
     }
     std::erase_if(ref, [](const auto& p) { return p.second == 0; });
     if (ref.empty()) ref[{}] = 0;   // the zero sum

@@ -445,6 +445,9 @@ TEST(CheckStore, HoldsAtStartUpAndAfterRegistryChanges) {
   EXPECT_EQ(zyp::check_store(*V.S), "");   // the start-up placeholder is exempt
   define(*V.S, V.x, {{q(1), {{V.y, 1}}}});
   EXPECT_EQ(zyp::check_store(*V.S), "");
+  // y receives a sum after x was built from it: x keeps the factor y.
+  define(*V.S, V.y, {{q(5), {{V.e, 1}}}});
+  EXPECT_EQ(zyp::check_store(*V.S), "");
 }
 
 TEST(CheckStore, CatchesBrokenStores) {
@@ -463,7 +466,6 @@ TEST(CheckStore, CatchesBrokenStores) {
       {"factor gap", [](Vars& V) { V.S->ise[V.x] -= 1; }, "factor gap"},
       {"itb > ite", [](Vars& V) { auto& S = *V.S; S.ite[S.isb[V.x]] = S.itb[S.isb[V.x]] - 1; }, "itb > ite"},
       {"zero with factors", [](Vars& V) { V.S->cf[V.S->isb[V.x]] = q(0); }, "zero coefficient"},
-      {"factor of a sum", [](Vars& V) { auto& S = *V.S; S.ivar[S.itb[S.isb[V.x]]] = V.y; }, "variable with a sum"},
       {"factor of ?", [](Vars& V) { auto& S = *V.S; S.ivar[S.itb[S.isb[V.x]]] = 1; }, "variable 1"},
       {"no such variable", [](Vars& V) { auto& S = *V.S; S.ivar[S.itb[S.isb[V.x]]] = 99; }, "names no variable"},
       {"inner zero power", [](Vars& V) { auto& S = *V.S; S.iexp[S.ite[S.isb[V.x]]] = 0; }, "has exponent 0"},

@@ -154,6 +154,54 @@ TEST(Subsal, ExpandsUntilNoneIsLeft) {
   EXPECT_EQ(zyp::check_store(S), "");
 }
 
+// The expansion ends the run only where it could never end: a non-positive
+// power of a many-term sum that outlives the truncation, or a substitution
+// that leaves the sum as it was.
+TEST(Subsal, EndlessExpansionsAreFatal) {
+  {
+    // w^-1 in a term beyond maxe: subs drops that term, the expansion ends.
+    Vars V;
+    State& S = *V.S;
+    const int w = var(S, "w"), f = var(S, "f");
+    define(S, f, {{q(1), {{V.x, 1}}}, {q(1), {{V.e, 3}, {w, -1}}}});
+    define(S, w, {{q(1), {}}, {q(1), {{V.y, 1}}}});
+    S.maxe = 2;
+    zyp::subsal(S, f);
+    EXPECT_EQ(stext(S, f), "1 x");
+    EXPECT_EQ(zyp::check_store(S), "");
+  }
+  {
+    // The same term within the truncation would be found again and again.
+    Vars V;
+    State& S = *V.S;
+    const int w = var(S, "w"), f = var(S, "f");
+    define(S, f, {{q(1), {{V.x, 1}}}, {q(1), {{V.e, 2}, {w, -1}}}});
+    define(S, w, {{q(1), {}}, {q(1), {{V.y, 1}}}});
+    S.maxe = 2;
+    EXPECT_TRUE(bombs_with(S, tag::subsal1, [&] { zyp::subsal(S, f); }));
+  }
+  {
+    // b = b after "def a = b" and "def b = a": substituting b changes nothing.
+    zyp::RunResult r = zyp::run("order e x\ndef a = b\ndef b = a\ndef c = b\nend input\n",
+                                zyptest::fixed_clock);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(tag::subsal2), std::string::npos) << r.out;
+  }
+  {
+    // A sum holding its own variable times the truncation variable is a
+    // recursion that the truncation ends: b = 1 + e b gives 1 + e + e^2 + e^3.
+    std::string sum;
+    zyp::RunResult r = zyp::run(
+        "order e x\nmaxe = 3\ndef b\n1\ne b\n\ndef c = x b\nend input\n",
+        zyptest::fixed_clock, [&](State& S) {
+          for (int v = 1; v <= S.nv; ++v)
+            if (S.lpv[v] == 1 && S.pv[v][0] == 'c') sum = stext(S, v);
+        });
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(sum, "1 x + 1 e x + 1 e^2 x + 1 e^3 x");
+  }
+}
+
 // The words "for" and "in" are searched after the names before them, so a
 // name may end in "f" or "i".
 TEST(SubstCommand, KeywordsAfterTheNames) {

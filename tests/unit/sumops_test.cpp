@@ -168,7 +168,9 @@ TEST(Mult, RandomProductsMatchAReference) {
     std::map<Key, int> got;
     for (int t = S.isb[1]; t <= S.ise[1]; ++t) {
       got[key_of(t)] = std::stoi(ctext(S.cf[t]));
-      if (t > S.isb[1]) EXPECT_EQ(zyp::cmptrm(S, t - 1, t), 1) << "round " << round;
+      if (t > S.isb[1]) {
+        EXPECT_EQ(zyp::cmptrm(S, t - 1, t), 1) << "round " << round;
+      }
     }
     EXPECT_EQ(got, ref) << "round " << round;
   }
@@ -382,7 +384,9 @@ TEST(Addsum, RandomSumsMatchAReference) {
       for (int s = S.itb[t]; s <= S.ite[t]; ++s)
         if (S.iexp[s] != 0) key.push_back({S.ivar[s], S.iexp[s]});
       got[key] = std::stoi(ctext(S.cf[t]));
-      if (t > S.isb[O.c]) EXPECT_EQ(zyp::cmptrm(S, t - 1, t), 1) << "round " << round;
+      if (t > S.isb[O.c]) {
+        EXPECT_EQ(zyp::cmptrm(S, t - 1, t), 1) << "round " << round;
+      }
     }
     EXPECT_EQ(got, ref) << "round " << round;
     EXPECT_EQ(zyp::check_store(S), "") << "round " << round;

@@ -1,0 +1,75 @@
+// Fuzz target: one whole run in memory per input. The hook called after
+// every command checks the store (a broken store traps) and stops runs that
+// loop for good (a goto back to its own label is a legal script) or whose
+// output runs away.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver/zyp.h"
+
+namespace {
+
+constexpr size_t kMaxInput = 4000;         // bytes of one script
+constexpr int kMaxCommands = 3000;         // commands of one run
+constexpr size_t kMaxOutput = 8u << 20;    // bytes of output of one run
+
+zyp::DateTime fixed_clock() {
+  zyp::DateTime t;
+  t.year = 2026;
+  t.month = 5;
+  t.day = 7;
+  t.hour = 9;
+  t.minute = 3;
+  t.second = 4;
+  return t;
+}
+
+// Store check texts that end a run quietly instead of trapping, so that a
+// known finding does not drown the search: ZYP_FUZZ_IGNORE holds fragments
+// separated by '|' (e.g. "refers to a variable with a sum").
+const std::vector<std::string>& ignored() {
+  static const std::vector<std::string> list = [] {
+    std::vector<std::string> v;
+    const char* e = std::getenv("ZYP_FUZZ_IGNORE");
+    std::string s = e ? e : "";
+    size_t i = 0;
+    while (i <= s.size() && !s.empty()) {
+      size_t j = s.find('|', i);
+      if (j == std::string::npos) j = s.size();
+      if (j > i) v.push_back(s.substr(i, j - i));
+      i = j + 1;
+    }
+    return v;
+  }();
+  return list;
+}
+
+bool is_ignored(const std::string& fault) {
+  for (const std::string& frag : ignored())
+    if (fault.find(frag) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxInput) return -1;  // not added to the corpus
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  int commands = 0;
+  zyp::run(text, fixed_clock, [&commands](zyp::State& S) {
+    std::string f = zyp::check_store(S);
+    if (!f.empty()) {
+      if (is_ignored(f)) throw zyp::Bombed{};
+      std::fprintf(stderr, "store check after input line %d (command %d): %s\n",
+                   S.line, commands + 1, f.c_str());
+      __builtin_trap();
+    }
+    if (++commands >= kMaxCommands || S.out.size() > kMaxOutput)
+      throw zyp::Bombed{};
+  });
+  return 0;
+}
