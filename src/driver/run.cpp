@@ -149,8 +149,8 @@ static void init_tables(State& S) {
   S.cf[1] = Coef{};  // numerator 0 and denominator 0 (real: 0.0)
   S.ivar[1] = 2;
   S.iexp[1] = 1;
-  // cline and cline0 stay zero like every other table: a fatal report
-  // raised while the first batch is read shows that untouched cline0.
+  // Before the first dispatch the report shows cline0 as 127 blanks.
+  for (int i = 1; i <= NCOL; ++i) S.cline[i] = S.cline0[i] = ' ';
   // Character classes: three runs, each filled from its first entry.
   const char* starts = cfg::kReal ? "aA0" : "a0A";
   const int lens[3] = {26, cfg::kReal ? 26 : 10, cfg::kReal ? 10 : 26};

@@ -326,12 +326,12 @@ TEST(RunFrame, FatalReportByKind) {
             std::vector<std::string>(body.begin(), body.end() - 1));
 }
 
-TEST(RunFrame, ReportBeforeTheFirstCommandShowsTheUntouchedLine) {
-  // Every table starts zero, cline0 included, until a line is fetched.
+TEST(RunFrame, ReportBeforeTheFirstCommandShowsABlankLine) {
+  // Before the first dispatch cline0 holds 127 blanks.
   auto r = zyp::run("lab a\nlab a\nend input\n", zyptest::fixed_clock);
   EXPECT_EQ(r.status, 1);
-  const std::string zeros(zyp::NCOL, '\0');
-  EXPECT_NE(r.out.find("\n" + kLead + zeros + "\n"), std::string::npos);
+  const std::string blanks(zyp::NCOL, ' ');
+  EXPECT_NE(r.out.find("\n" + kLead + blanks + "\n"), std::string::npos);
 }
 
 // ------------------------------------------------------------ the program
