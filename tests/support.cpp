@@ -46,6 +46,35 @@ std::string mask_clock(const std::string& out) {
   return r;
 }
 
+std::unique_ptr<zyp::State> fresh_state() {
+  auto S = std::make_unique<zyp::State>();
+  S->clock = fixed_clock;
+  zyp::init_state(*S);
+  return S;
+}
+
+void set_line(zyp::State& S, const std::string& text) {
+  for (int i = 1; i <= zyp::NCOL; ++i)
+    S.cline[i] = i <= static_cast<int>(text.size()) ? text[static_cast<size_t>(i - 1)] : ' ';
+}
+
+std::string kind_line(const std::string& out) {
+  const std::string mark = zyp::cfg::kReal ? "input line number" : " BOMB: input line nu.";
+  std::string prev = "<no report>";
+  size_t i = 0;
+  bool first = true;
+  while (i <= out.size()) {
+    size_t j = out.find('\n', i);
+    if (j == std::string::npos) j = out.size();
+    std::string l = out.substr(i, j - i);
+    if (l.rfind(mark, 0) == 0) return first ? "<no report>" : prev;
+    prev = l;
+    first = false;
+    i = j + 1;
+  }
+  return "<no report>";
+}
+
 const char* build_name() { return zyp::cfg::kReal ? "real" : "rat"; }
 
 }  // namespace zyptest

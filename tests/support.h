@@ -2,6 +2,7 @@
 // store check after every command, and masking of the clock fields.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,16 @@ Checked run_checked(const std::string& script);
 
 // Replaces the clock fields by the tokens the expected files use.
 std::string mask_clock(const std::string& out);
+
+// A State as start-up leaves it, with the fixed clock.
+std::unique_ptr<zyp::State> fresh_state();
+
+// Puts `text` into the command line, blank-padded to 127 columns.
+void set_line(zyp::State& S, const std::string& text);
+
+// The kind line of the fatal report in `out` (the line before the line that
+// shows the input line), or "<no report>".
+std::string kind_line(const std::string& out);
 
 // "rat" or "real": the build these tests were compiled for.
 const char* build_name();

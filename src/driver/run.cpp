@@ -139,7 +139,7 @@ void bomb(State& S, int kind, const char* tag) {
 
 // ------------------------------------------------------------ the run
 
-static void init_tables(State& S) {
+void init_state(State& S) {
   // Counters start as declared in State; the tables as below.
   S.ios[1] = S.iosi[1] = S.isb[1] = S.ise[1] = 1;
   S.lpv[1] = 1;
@@ -185,7 +185,7 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
   try {
     jobrun(*S);
     S->iclock0 = S->iclock;
-    init_tables(*S);
+    init_state(*S);
     wline(*S, std::string(cfg::kVersion) + " NTOT=" + fi(NTOT, 6) +
                   " NVAR=" + fi(NVAR, 4) + " NTERM=" + fi(NTERM, 5) +
                   " NINCH=" + fi(NINCH, 5));

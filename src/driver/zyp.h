@@ -16,6 +16,8 @@ namespace zyp {
 RunResult run(const std::string& input_text, ClockFn clock,
               CommandHook after_command = {});
 // Fatal report: writes its lines and throws Bombed (never returns).
+// Start-up state of the tables (counters start as declared in State).
+void init_state(State& S);
 [[noreturn]] void bomb(State& S, int kind, const char* tag);
 void newtrm(State& S);           // takes term nt + 1 (NTERM check)
 void settop(State& S, int p);    // itetop := ite(nt) := p (NTOT check)

@@ -54,6 +54,28 @@ bool is_ignored(const std::string& fault) {
   return false;
 }
 
+// ZYP_FUZZ_STOP_SELFREF=1 ends a run quietly once a sum holds a factor of
+// its own variable: expanding such a sum later never ends, and that known
+// hang would otherwise cost a timeout on every input that reaches it.
+bool stop_selfref() {
+  static const bool on = [] {
+    const char* e = std::getenv("ZYP_FUZZ_STOP_SELFREF");
+    return e != nullptr && e[0] == '1';
+  }();
+  return on;
+}
+
+bool has_selfref(const zyp::State& S) {
+  for (int k = 1; k <= S.ns && k <= zyp::NVAR; ++k) {
+    const int v = S.iosi[k];
+    if (v < 2 || v > zyp::NVAR) continue;
+    for (int t = S.isb[v]; t >= 1 && t <= S.ise[v] && t <= S.nt; ++t)
+      for (int s = S.itb[t]; s >= 1 && s <= S.ite[t] && s <= zyp::NTOT; ++s)
+        if (S.ivar[s] == v) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -68,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    S.line, commands + 1, f.c_str());
       __builtin_trap();
     }
+    if (stop_selfref() && has_selfref(S)) throw zyp::Bombed{};
     if (++commands >= kMaxCommands || S.out.size() > kMaxOutput)
       throw zyp::Bombed{};
   });

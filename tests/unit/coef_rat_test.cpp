@@ -17,30 +17,11 @@ using zyp::Coef;
 using zyp::State;
 namespace tag = zyp::tag;
 
-std::unique_ptr<State> fresh() {
-  auto S = std::make_unique<State>();
-  S->clock = zyptest::fixed_clock;
-  int k = 1;
-  for (char c = 'a'; c <= 'z'; ++c) S->alpha[k++] = c;
-  for (char c = '0'; c <= '9'; ++c) S->alpha[k++] = c;
-  for (char c = 'A'; c <= 'Z'; ++c) S->alpha[k++] = c;
-  std::memset(S->cline + 1, ' ', zyp::NCOL);
-  std::memset(S->cline0 + 1, ' ', zyp::NCOL);
-  return S;
-}
+std::unique_ptr<State> fresh() { return zyptest::fresh_state(); }
 
-void setline(State& S, const std::string& t) {
-  std::memset(S.cline + 1, ' ', zyp::NCOL);
-  std::memcpy(S.cline + 1, t.data(), std::min<size_t>(t.size(), zyp::NCOL));
-}
+void setline(State& S, const std::string& t) { zyptest::set_line(S, t); }
 
-std::string kind_line(const std::string& out) {
-  size_t m = ("\n" + out).find("\n BOMB: input line nu.");
-  if (m == std::string::npos || m == 0) return "<no report>";
-  std::string head = out.substr(0, m - 1);
-  size_t nl = head.rfind('\n');
-  return nl == std::string::npos ? head : head.substr(nl + 1);
-}
+using zyptest::kind_line;
 
 #define EXPECT_FATAL(S, stmt, t)                     \
   do {                                               \

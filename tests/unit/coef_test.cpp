@@ -17,36 +17,11 @@ namespace tag = zyp::tag;
 constexpr bool kReal = zyp::cfg::kReal;
 const std::string kLead = zyp::cfg::kLead;
 
-std::unique_ptr<State> fresh() {
-  auto S = std::make_unique<State>();
-  S->clock = zyptest::fixed_clock;
-  const char* starts = kReal ? "aA0" : "a0A";
-  const int lens[3] = {26, kReal ? 26 : 10, kReal ? 10 : 26};
-  int k = 1;
-  for (int r = 0; r < 3; ++r)
-    for (int j = 0; j < lens[r]; ++j) S->alpha[k++] = static_cast<char>(starts[r] + j);
-  std::memset(S->pv[1], ' ', zyp::NAMEL);
-  S->pv[1][0] = '?';
-  S->lpv[1] = 1;
-  S->isb[1] = S->ise[1] = S->ios[1] = S->iosi[1] = 1;
-  std::memset(S->cline + 1, ' ', zyp::NCOL);
-  std::memset(S->cline0 + 1, ' ', zyp::NCOL);
-  return S;
-}
+std::unique_ptr<State> fresh() { return zyptest::fresh_state(); }
 
-void setline(State& S, const std::string& t) {
-  std::memset(S.cline + 1, ' ', zyp::NCOL);
-  std::memcpy(S.cline + 1, t.data(), std::min<size_t>(t.size(), zyp::NCOL));
-}
+void setline(State& S, const std::string& t) { zyptest::set_line(S, t); }
 
-std::string kind_line(const std::string& out) {
-  const std::string mark = kReal ? "\ninput line number" : "\n BOMB: input line nu.";
-  size_t m = ("\n" + out).find(mark);
-  if (m == std::string::npos || m == 0) return "<no report>";
-  std::string head = out.substr(0, m - 1);
-  size_t nl = head.rfind('\n');
-  return nl == std::string::npos ? head : head.substr(nl + 1);
-}
+using zyptest::kind_line;
 
 std::string kind3(const char* t) { return kLead + t; }
 

@@ -35,14 +35,7 @@ std::vector<std::string> lines_of(const std::string& out) {
   return v;
 }
 
-// The line just before the fatal report's input-line line: the kind line.
-std::string kind_line(const std::string& out) {
-  const std::string mark = kReal ? "input line number" : " BOMB: input line nu.";
-  auto v = lines_of(out);
-  for (size_t k = 1; k < v.size(); ++k)
-    if (v[k].rfind(mark, 0) == 0) return v[k - 1];
-  return "<no report>";
-}
+using zyptest::kind_line;
 
 // A clock that moves 1.5 seconds on at every reading, from 09:03:04.00.
 struct SteppingClock {

@@ -54,27 +54,7 @@ std::string coef_text(C c) {
 }
 inline std::string ctext(Coef c) { return coef_text<Coef>(c); }
 
-// The start-up condition of a run: counters as declared in State, variable 1
-// "?" owning term 1 (coefficient 0 over 0, factor slot 1 = variable 2 ^ 1).
-inline std::unique_ptr<State> fresh() {
-  auto S = std::make_unique<State>();
-  S->clock = zyptest::fixed_clock;
-  S->ios[1] = S->iosi[1] = S->isb[1] = S->ise[1] = 1;
-  S->lpv[1] = 1;
-  std::memset(S->pv[1], ' ', zyp::NAMEL);
-  S->pv[1][0] = '?';
-  S->itb[1] = S->ite[1] = 1;
-  S->cf[1] = Coef{};
-  S->ivar[1] = 2;
-  S->iexp[1] = 1;
-  for (int i = 1; i <= zyp::NCOL; ++i) S->cline[i] = S->cline0[i] = ' ';
-  const char* runs = zyp::cfg::kReal ? "aA0" : "a0A";
-  const int lens[3] = {26, zyp::cfg::kReal ? 26 : 10, zyp::cfg::kReal ? 10 : 26};
-  int k = 1;
-  for (int r = 0; r < 3; ++r)
-    for (int j = 0; j < lens[r]; ++j) S->alpha[k++] = static_cast<char>(runs[r] + j);
-  return S;
-}
+inline std::unique_ptr<State> fresh() { return zyptest::fresh_state(); }
 
 // Enters a variable name (no lookup: tests name each variable once).
 inline int var(State& S, const char* name) {
