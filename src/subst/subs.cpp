@@ -194,6 +194,17 @@ void subs(State& S, int a, int b, int s) { subs_into(S, a, b, s); }
 
 // Substitutes in the sum of v every variable that owns a sum, rescanning
 // from the first term after each substitution.
+// True when the sum of w has a term holding a factor of w whose power of
+// the truncation variable is not positive.
+static bool regenerates(const State& S, int w) {
+  for (int u = S.isb[w]; u <= S.ise[w]; ++u) {
+    if (pow2(S, u) > 0) continue;
+    for (int k = S.itb[u]; k <= S.ite[u]; ++k)
+      if (S.ivar[k] == w && S.iexp[k] != 0) return true;
+  }
+  return false;
+}
+
 void subsal(State& S, int v) {
   for (;;) {
     int w = 0, tw = 0, kw = 0;
@@ -214,8 +225,15 @@ void subsal(State& S, int v) {
       for (int t = S.isb[v]; t <= tw && kept; ++t) kept = pow2(S, t) <= S.maxe;
       if (kept) bomb(S, 3, tag::subsal1);
     }
-    // A substitution that changes nothing (a sum holding its own variable)
-    // would be repeated without end.
+    // A sum that holds its own variable in a term that truncation can never
+    // drop (no positive power of the truncation variable) brings that
+    // variable back with every substitution: the expansion cannot end.
+    if (regenerates(S, w)) {
+      bool kept = true;
+      for (int t = S.isb[v]; t <= tw && kept; ++t) kept = pow2(S, t) <= S.maxe;
+      if (kept) bomb(S, 3, tag::subsal2);
+    }
+    // A substitution that changes nothing would be repeated without end.
     if (subs_into(S, w, w, v)) bomb(S, 3, tag::subsal2);
   }
 }
