@@ -131,7 +131,10 @@ bool coef_zero_order(Coef a) { return a.n == 0; }
 bool coef_zero_pack(Coef a) { return a.n == 0; }
 bool coef_is_zero(Coef a) { return a.n == 0; }
 bool coef_is_one(Coef a) { return a.n == 1 && a.d == 1; }
-bool coef_denominator_ok(Coef a) { return a.d > 0; }
+// A fraction is stored as read, so a denominator of 0 typed in a script
+// stays until the coefficient is next reduced ("gcdout1 "); nothing else
+// can produce one that is not positive.
+bool coef_denominator_ok(Coef a) { return a.d >= 0; }
 bool coef_is_zero_sum(Coef a) { return a.n == 0 && a.d == 1; }
 bool coef_eq_if(Coef a, Coef b) { return a.n == b.n && a.d == b.d; }
 

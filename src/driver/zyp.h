@@ -86,7 +86,7 @@ bool coef_zero_order(Coef a);               // zero for ordering: n==0, |x|<=tol
 bool coef_zero_pack(Coef a);                // zero for packing/products: n==0, |x|<tol
 bool coef_is_zero(Coef a);                  // exactly zero: n==0, x==0.0
 bool coef_is_one(Coef a);                   // exactly one: 1/1, 1.0
-bool coef_denominator_ok(Coef a);           // denominator positive (real: always)
+bool coef_denominator_ok(Coef a);           // denominator not negative (real: always)
 bool coef_is_zero_sum(Coef a);              // the zero-sum coefficient: 0/1, 0.0
 bool coef_eq_if(Coef a, Coef b);            // equality of the if test
 int coef_cmp(Coef a, Coef b);               // -1, 0, +1 (exact cross products)

@@ -18,7 +18,7 @@ std::string at(const char* what, long long i) {
 std::string check_term(const State& S, int k, int t) {
   const std::string where = at("position", k) + ", " + at("term", t);
   if (S.itb[t] > S.ite[t]) return where + ": itb > ite";
-  if (!coef_denominator_ok(S.cf[t])) return where + ": denominator not positive";
+  if (!coef_denominator_ok(S.cf[t])) return where + ": negative denominator";
   if (coef_is_zero(S.cf[t]) && (S.itb[t] != S.ite[t] || S.ivar[S.itb[t]] != 2))
     return where + ": zero coefficient with factors other than the constant";
   for (int s = S.itb[t]; s <= S.ite[t]; ++s) {

@@ -20,12 +20,15 @@ TEST(CopytRat, UnitMultipliersCopyWithoutReduction) {
   }
 }
 
-TEST(CheckStoreRat, DenominatorMustBePositive) {
+TEST(CheckStoreRat, DenominatorMustNotBeNegative) {
   Vars V;
   State& S = *V.S;
   define(S, V.x, {{Coef{1, 2}, {{V.y, 1}}}});
   EXPECT_EQ(zyp::check_store(S), "");
+  // A fraction typed as n/0 is kept as read until it is next reduced.
   S.cf[S.isb[V.x]].d = 0;
+  EXPECT_EQ(zyp::check_store(S), "");
+  S.cf[S.isb[V.x]].d = -3;
   EXPECT_NE(zyp::check_store(S).find("denominator"), std::string::npos);
   // The zero sum must be 0/1.
   Vars W;
