@@ -217,14 +217,6 @@ void subsal(State& S, int v) {
           break;
         }
     if (w == 0) return;
-    // A zero or negative power of a many-term sum is never expanded: when
-    // its term outlives the truncation (no term up to it lies beyond maxe),
-    // the rescan would find it again without end.
-    if (S.iexp[kw] <= 0 && S.ise[w] > S.isb[w]) {
-      bool kept = true;
-      for (int t = S.isb[v]; t <= tw && kept; ++t) kept = pow2(S, t) <= S.maxe;
-      if (kept) bomb(S, 3, tag::subsal1);
-    }
     // A sum that holds its own variable in a term that truncation can never
     // drop (no positive power of the truncation variable) brings that
     // variable back with every substitution: the expansion cannot end.
@@ -233,8 +225,12 @@ void subsal(State& S, int v) {
       for (int t = S.isb[v]; t <= tw && kept; ++t) kept = pow2(S, t) <= S.maxe;
       if (kept) bomb(S, 3, tag::subsal2);
     }
-    // A substitution that changes nothing would be repeated without end.
-    if (subs_into(S, w, w, v)) bomb(S, 3, tag::subsal2);
+    // A substitution that changes nothing would be repeated without end:
+    // a zero or negative power of a many-term sum is never expanded (subs
+    // copies its term, with its message), so the rescan would find it again.
+    const bool negative_power = S.iexp[kw] <= 0 && S.ise[w] > S.isb[w];
+    if (subs_into(S, w, w, v))
+      bomb(S, 3, negative_power ? tag::subsal1 : tag::subsal2);
   }
 }
 
