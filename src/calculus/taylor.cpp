@@ -26,6 +26,15 @@ bool holds_var(const State& S, int s, int p) {
   return false;
 }
 
+// Whether every term of the sum of s has its factors in ascending order.
+bool factors_ascend(const State& S, int s) {
+  if (S.isb[s] == 0) return true;
+  for (int t = S.isb[s]; t <= S.ise[s]; ++t)
+    for (int k = S.itb[t] + 1; k <= S.ite[t]; ++k)
+      if (S.ivar[k] <= S.ivar[k - 1]) return false;
+  return true;
+}
+
 // Enters (or finds) one of the work variables A?0, A?1, A?2.
 int work_var(State& S, const char* name) {
   std::memcpy(S.cline + 1, name, 3);
@@ -140,16 +149,16 @@ void taylor(State& S) {
   delsum(S, a0);
 
   // The work sums a1 and a2 may still hold the nameless number of the last
-  // expansion variable, which the next new name would take over: where it
-  // occurs, give it back its own number and restore the canonical order
-  // (the rename can put two factors of x into one term). A work sum without
-  // that number is left exactly as the expansion left it.
+  // expansion variable, which the next new name would take over, and a
+  // copy of a0 taken while its factors stood renamed out of order: where
+  // that happened, give the number back and restore the canonical order.
+  // A work sum without either is left exactly as the expansion left it.
   if (fixed && m > 0) {
     const int x = xs[m - 1];
     for (int w : {S.tay1, S.tay2}) {
-      if (!holds_var(S, w, xfree)) continue;
-      renam(S, xfree, x, w);
-      order(S, w);
+      const bool borrowed = holds_var(S, w, xfree);
+      if (borrowed) renam(S, xfree, x, w);
+      if (borrowed || !factors_ascend(S, w)) order(S, w);
     }
   }
 }
