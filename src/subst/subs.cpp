@@ -108,14 +108,22 @@ struct PowerCache {
 
 // Whether the terms ptb..nt just built repeat the sum of s term for term.
 bool same_as_sum(const State& S, int ptb, int s) {
-  if (S.nt - ptb != S.ise[s] - S.isb[s]) return false;
-  for (int i = ptb, t = S.isb[s]; i <= S.nt; ++i, ++t) {
+  // The new terms as the compaction will leave them: zero terms dropped,
+  // and the zero sum when nothing is left.
+  int t = S.isb[s];
+  bool any = false;
+  for (int i = ptb; i <= S.nt; ++i) {
+    if (coef_zero_pack(S.cf[i])) continue;
+    any = true;
+    if (t > S.ise[s]) return false;
     if (coef_cmp(S.cf[i], S.cf[t]) != 0) return false;
     if (S.ite[i] - S.itb[i] != S.ite[t] - S.itb[t]) return false;
     for (int k = S.itb[i], j = S.itb[t]; k <= S.ite[i]; ++k, ++j)
       if (S.ivar[k] != S.ivar[j] || S.iexp[k] != S.iexp[j]) return false;
+    ++t;
   }
-  return true;
+  if (!any) return S.isb[s] == S.ise[s] && coef_zero_pack(S.cf[S.isb[s]]);
+  return t == S.ise[s] + 1;
 }
 
 // The sum of a for variable b in the sum of s: every term t*b^e becomes
