@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/zyp.h"
+#include "support.h"
 
 namespace {
 
@@ -17,16 +18,6 @@ constexpr size_t kMaxInput = 4000;         // bytes of one script
 constexpr int kMaxCommands = 3000;         // commands of one run
 constexpr size_t kMaxOutput = 8u << 20;    // bytes of output of one run
 
-zyp::DateTime fixed_clock() {
-  zyp::DateTime t;
-  t.year = 2026;
-  t.month = 5;
-  t.day = 7;
-  t.hour = 9;
-  t.minute = 3;
-  t.second = 4;
-  return t;
-}
 
 // Store check texts that end a run quietly instead of trapping, so that a
 // known finding does not drown the search: ZYP_FUZZ_IGNORE holds fragments
@@ -82,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return -1;  // not added to the corpus
   const std::string text(reinterpret_cast<const char*>(data), size);
   int commands = 0;
-  zyp::run(text, fixed_clock, [&commands](zyp::State& S) {
+  zyp::run(text, zyptest::fixed_clock, [&commands](zyp::State& S) {
     std::string f = zyp::check_store(S);
     if (!f.empty()) {
       if (is_ignored(f)) throw zyp::Bombed{};

@@ -10,34 +10,12 @@
 
 namespace {
 
+using storetest::find_var;
+using storetest::run_watch;
+using storetest::Seen;
 using storetest::stext;
 using zyp::State;
 
-int find_var(const State& S, const std::string& name) {
-  for (int v = 1; v <= S.nv; ++v)
-    if (S.lpv[v] == static_cast<int>(name.size()) &&
-        std::memcmp(S.pv[v], name.data(), name.size()) == 0)
-      return v;
-  return 0;
-}
-
-struct Seen {
-  zyp::RunResult r;
-  std::string sum;     // text of the watched sum after the last command
-  std::string fault;   // first failed store check
-};
-
-// Runs a script and keeps the text of variable `name` after every command.
-Seen run_watch(const std::string& script, const std::string& name) {
-  Seen s;
-  s.r = zyp::run(script, zyptest::fixed_clock, [&](State& S) {
-    const int v = find_var(S, name);
-    s.sum = v == 0 ? "<no name>" : stext(S, v);
-    std::string f = zyp::check_store(S);
-    if (!f.empty() && s.fault.empty()) s.fault = f;
-  });
-  return s;
-}
 
 // Term texts after "def f =", as read and then put in canonical order.
 TEST(TermReader, FactorForms) {

@@ -156,4 +156,31 @@ template <class F>
   return ::testing::AssertionFailure() << "no fatal report";
 }
 
+// The number of the variable called `name`, or 0.
+inline int find_var(const State& S, const std::string& name) {
+  for (int v = 1; v <= S.nv; ++v)
+    if (S.lpv[v] == static_cast<int>(name.size()) &&
+        std::memcmp(S.pv[v], name.data(), name.size()) == 0)
+      return v;
+  return 0;
+}
+
+struct Seen {
+  zyp::RunResult r;
+  std::string sum;     // text of the watched sum after the last command
+  std::string fault;   // first failed store check
+};
+
+// Runs a script and keeps the text of variable `name` after every command.
+inline Seen run_watch(const std::string& script, const std::string& name) {
+  Seen s;
+  s.r = zyp::run(script, zyptest::fixed_clock, [&](State& S) {
+    const int v = find_var(S, name);
+    s.sum = v == 0 ? "<no name>" : stext(S, v);
+    std::string f = zyp::check_store(S);
+    if (!f.empty() && s.fault.empty()) s.fault = f;
+  });
+  return s;
+}
+
 }  // namespace storetest
