@@ -53,7 +53,8 @@ void print(State& S, int v) {
                 field.size() < static_cast<size_t>(F) ? field.size() : F);
 
     const int n = (i - S.isb[v] + 1) % 1000;
-    rec.assign(cfg::kPrintLead);
+    rec.clear();
+    rec += cfg::kPrintLead;
     rec += fi(n, 3);
     rec += cfg::kPrintGap;
     rec.append(plin + 1, static_cast<size_t>(pos < split ? pos : split));
