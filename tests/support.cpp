@@ -75,6 +75,18 @@ std::string kind_line(const std::string& out) {
   return "<no report>";
 }
 
+std::vector<std::string> lines_of(const std::string& out) {
+  std::vector<std::string> v;
+  size_t i = 0;
+  while (i < out.size()) {
+    size_t j = out.find('\n', i);
+    if (j == std::string::npos) j = out.size();
+    v.push_back(out.substr(i, j - i));
+    i = j + 1;
+  }
+  return v;
+}
+
 const char* build_name() { return zyp::cfg::kReal ? "real" : "rat"; }
 
 }  // namespace zyptest

@@ -33,6 +33,9 @@ void set_line(zyp::State& S, const std::string& text);
 // shows the input line), or "<no report>".
 std::string kind_line(const std::string& out);
 
+// The lines of an output text, without their newlines.
+std::vector<std::string> lines_of(const std::string& out);
+
 // "rat" or "real": the build these tests were compiled for.
 const char* build_name();
 

@@ -23,17 +23,7 @@ namespace tag = zyp::tag;
 constexpr bool kReal = zyp::cfg::kReal;
 const std::string kLead = zyp::cfg::kLead;
 
-std::vector<std::string> lines_of(const std::string& out) {
-  std::vector<std::string> v;
-  size_t i = 0;
-  while (i < out.size()) {
-    size_t j = out.find('\n', i);
-    if (j == std::string::npos) j = out.size();
-    v.push_back(out.substr(i, j - i));
-    i = j + 1;
-  }
-  return v;
-}
+using zyptest::lines_of;
 
 using zyptest::kind_line;
 

@@ -13,17 +13,7 @@ namespace {
 
 constexpr bool kReal = zyp::cfg::kReal;
 
-std::vector<std::string> lines_of(const std::string& out) {
-  std::vector<std::string> v;
-  size_t i = 0;
-  while (i < out.size()) {
-    size_t j = out.find('\n', i);
-    if (j == std::string::npos) j = out.size();
-    v.push_back(out.substr(i, j - i));
-    i = j + 1;
-  }
-  return v;
-}
+using zyptest::lines_of;
 
 // Index of the first line equal to `l` (the echo of a command), or -1.
 long find_line(const std::vector<std::string>& v, const std::string& l) {
