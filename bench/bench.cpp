@@ -10,7 +10,11 @@
 #include <functional>
 #include <memory>
 
-#include "driver/zyp.h"
+#include "algebra/algebra.h"
+#include "coef/coef.h"
+#include "driver/driver.h"
+#include "monitor/monitor.h"
+#include "store/store.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "store/store.h"
 #include "support.h"
 
 namespace zyptest {

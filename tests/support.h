@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/zyp.h"
+#include "driver/state.h"
+#include "monitor/monitor.h"
 
 namespace zyptest {
 

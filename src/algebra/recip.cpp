@@ -4,7 +4,11 @@
 // terms with its first and second power.
 #include <string>
 
-#include "driver/zyp.h"
+#include "algebra/algebra.h"
+#include "algebra/internal.h"
+#include "coef/coef.h"
+#include "driver/driver.h"
+#include "store/store.h"
 
 namespace zyp {
 

@@ -1,7 +1,11 @@
 // Sum arithmetic: the product of one pair of terms inserted in order into the
 // product being built, products of term ranges truncated at maxe, and the
 // run-by-run merge R := A + m*B.
-#include "driver/zyp.h"
+#include "algebra/algebra.h"
+#include "algebra/internal.h"
+#include "coef/coef.h"
+#include "driver/driver.h"
+#include "store/store.h"
 
 namespace zyp {
 

@@ -3,7 +3,14 @@
 // ("di R = dA/dx [= n]"). The monitor compacts the store afterwards.
 #include <algorithm>
 
-#include "driver/zyp.h"
+#include "algebra/algebra.h"
+#include "calculus/calculus.h"
+#include "calculus/internal.h"
+#include "coef/coef.h"
+#include "driver/driver.h"
+#include "input/input.h"
+#include "store/store.h"
+#include "subst/subst.h"
 
 namespace zyp {
 

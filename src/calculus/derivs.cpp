@@ -4,7 +4,12 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/zyp.h"
+#include "calculus/calculus.h"
+#include "calculus/internal.h"
+#include "coef/coef.h"
+#include "driver/driver.h"
+#include "input/input.h"
+#include "store/store.h"
 
 namespace zyp {
 

@@ -4,7 +4,14 @@
 // each expansion variable fixed and expands only the declared dependence.
 #include <cstring>
 
-#include "driver/zyp.h"
+#include "algebra/algebra.h"
+#include "calculus/calculus.h"
+#include "calculus/internal.h"
+#include "coef/coef.h"
+#include "driver/driver.h"
+#include "input/input.h"
+#include "store/store.h"
+#include "subst/subst.h"
 
 namespace zyp {
 

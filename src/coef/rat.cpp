@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "coef/coef.h"
+#include "coef/internal.h"
 #include "coef/rational.h"
+#include "driver/driver.h"
+#include "input/input.h"
 
 namespace zyp {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "driver/zyp.h"
+#include "driver/state.h"
 
 namespace zyp {
 

@@ -1,6 +1,9 @@
 // Readers shared by both programs: the value of a digit column, of a run
 // of digit columns, and of an exponent or small signed integer.
-#include "driver/zyp.h"
+#include "coef/coef.h"
+#include "coef/internal.h"
+#include "driver/driver.h"
+#include "input/input.h"
 
 namespace zyp {
 

@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "coef/coef.h"
+#include "coef/internal.h"
 #include "coef/real.h"
+#include "driver/driver.h"
+#include "input/input.h"
 
 namespace zyp {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/zyp.h"
+#include "driver/state.h"
 
 namespace zyp {
 

@@ -2,7 +2,8 @@
 // its table, and enter it when it is new.
 #include <cstring>
 
-#include "driver/zyp.h"
+#include "driver/driver.h"
+#include "input/input.h"
 
 namespace zyp {
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/zyp.h"
+#include "driver/driver.h"
+#include "input/input.h"
 
 namespace zyp {
 

@@ -1,7 +1,8 @@
 // Column searches on the command line and the character classes they use.
 // Every search walks [start, end] upwards and stops at the first column
 // that qualifies; an empty range (start > end) finds nothing.
-#include "driver/zyp.h"
+#include "driver/driver.h"
+#include "input/input.h"
 
 namespace zyp {
 

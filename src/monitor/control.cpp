@@ -1,6 +1,9 @@
 // Control commands that have routines of their own: the one-level
 // procedure call and the conditional command.
-#include "driver/zyp.h"
+#include "coef/coef.h"
+#include "driver/driver.h"
+#include "input/input.h"
+#include "monitor/internal.h"
 
 namespace zyp {
 

@@ -1,7 +1,16 @@
 // The command monitor: fetches the stored lines of the current batch one by
 // one, writes the timing line and the echo by print level, and dispatches
 // each command on its first one to three columns.
-#include "driver/zyp.h"
+#include "calculus/calculus.h"
+#include "coef/coef.h"
+#include "define/define.h"
+#include "driver/driver.h"
+#include "input/input.h"
+#include "monitor/internal.h"
+#include "monitor/monitor.h"
+#include "output/output.h"
+#include "store/store.h"
+#include "subst/subst.h"
 
 namespace zyp {
 

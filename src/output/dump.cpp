@@ -2,7 +2,9 @@
 // definitions and factor slots, in the system's own internal terms.
 #include <cstring>
 
-#include "driver/zyp.h"
+#include "coef/coef.h"
+#include "driver/driver.h"
+#include "output/output.h"
 
 namespace zyp {
 

@@ -4,7 +4,9 @@
 // second line.
 #include <cstring>
 
-#include "driver/zyp.h"
+#include "coef/coef.h"
+#include "driver/driver.h"
+#include "output/output.h"
 
 namespace zyp {
 

@@ -4,7 +4,10 @@
 // cline, which the command no longer needs.
 #include <cstring>
 
-#include "driver/zyp.h"
+#include "coef/coef.h"
+#include "driver/driver.h"
+#include "input/input.h"
+#include "output/output.h"
 
 namespace zyp {
 
@@ -45,6 +48,9 @@ int ndigits(int a) {
 
 }  // namespace
 
+// Writes term i of the sum being written, advancing the column `col`.
+static void txterm(State& S, int i, int& col);
+
 void txsum(State& S) {
   const int p = nxt(S, 1, NCOL, ' ');
   const int v = numv(S, p, NCOL).num;
@@ -73,7 +79,7 @@ void txsum(State& S) {
   }
 }
 
-void txterm(State& S, int i, int& col) {
+static void txterm(State& S, int i, int& col) {
   if (S.np == 0) return;
   for (char c : coef_stmt_text(S, i)) setc(S, ++col, c);
   for (int k = S.itb[i]; k <= S.ite[i]; ++k) {

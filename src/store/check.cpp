@@ -4,7 +4,8 @@
 // never read out of bounds.
 #include <string>
 
-#include "driver/zyp.h"
+#include "coef/coef.h"
+#include "store/store.h"
 
 namespace zyp {
 

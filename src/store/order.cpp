@@ -3,7 +3,10 @@
 // merged.
 #include <utility>
 
-#include "driver/zyp.h"
+#include "coef/coef.h"
+#include "driver/driver.h"
+#include "store/internal.h"
+#include "store/store.h"
 
 namespace zyp {
 

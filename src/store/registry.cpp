@@ -1,7 +1,9 @@
 // Sum registry: attaching a term range to a variable, detaching it, handing
 // the scratch result of variable 1 to a variable, and the zero term. Every
 // change lowers minios to the position it touched and ends with a pack.
-#include "driver/zyp.h"
+#include "coef/coef.h"
+#include "driver/driver.h"
+#include "store/store.h"
 
 namespace zyp {
 

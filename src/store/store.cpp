@@ -1,7 +1,11 @@
 // Term and factor store: deleting and moving terms inside a range, copying
 // term ranges to the top, copying a sum, the count command and the
 // compaction that brings the store back to its packed layout.
-#include "driver/zyp.h"
+#include "coef/coef.h"
+#include "driver/driver.h"
+#include "input/input.h"
+#include "store/internal.h"
+#include "store/store.h"
 
 namespace zyp {
 

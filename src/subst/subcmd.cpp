@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/zyp.h"
-#include "subst/slot_name.h"
+#include "coef/coef.h"
+#include "driver/driver.h"
+#include "input/input.h"
+#include "store/store.h"
+#include "subst/internal.h"
+#include "subst/subst.h"
 
 namespace zyp {
 

@@ -3,8 +3,12 @@
 // owns a sum.
 #include <string>
 
-#include "driver/zyp.h"
-#include "subst/slot_name.h"
+#include "algebra/algebra.h"
+#include "coef/coef.h"
+#include "driver/driver.h"
+#include "store/store.h"
+#include "subst/internal.h"
+#include "subst/subst.h"
 
 namespace zyp {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/zyp.h"
+#include "store/store.h"
 #include "support.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "monitor/monitor.h"
 #include "support.h"
 
 namespace {

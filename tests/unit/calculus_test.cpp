@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "algebra/algebra.h"
+#include "calculus/calculus.h"
+#include "calculus/internal.h"
+#include "driver/driver.h"
+#include "input/input.h"
+#include "store/store.h"
 #include "store_fixture.h"
 #include "support.h"
 

@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "coef/coef.h"
+#include "coef/internal.h"
+#include "driver/driver.h"
+#include "input/input.h"
 #include "coef/rational.h"
 #include "support.h"
 

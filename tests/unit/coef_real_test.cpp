@@ -6,6 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "coef/coef.h"
+#include "coef/internal.h"
+#include "driver/driver.h"
+#include "input/input.h"
+#include "store/store.h"
 #include "coef/real.h"
 #include "support.h"
 

@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "coef/coef.h"
+#include "coef/internal.h"
+#include "driver/driver.h"
+#include "input/input.h"
 #include "support.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "monitor/monitor.h"
+#include "store/store.h"
 #include "store_fixture.h"
 #include "support.h"
 

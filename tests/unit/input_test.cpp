@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "driver/driver.h"
+#include "input/input.h"
 #include "support.h"
 
 namespace {

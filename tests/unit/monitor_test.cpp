@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/driver.h"
+#include "input/input.h"
+#include "monitor/monitor.h"
 #include "support.h"
 
 namespace {

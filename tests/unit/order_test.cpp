@@ -3,6 +3,10 @@
 #include <random>
 #include <vector>
 
+#include "algebra/algebra.h"
+#include "driver/driver.h"
+#include "monitor/monitor.h"
+#include "store/store.h"
 #include "store_fixture.h"
 
 using namespace storetest;

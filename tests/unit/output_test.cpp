@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "coef/coef.h"
+#include "driver/driver.h"
+#include "input/input.h"
+#include "monitor/monitor.h"
 #include "support.h"
 
 namespace {

@@ -13,6 +13,10 @@
 #include <string>
 #include <utility>
 
+#include "algebra/algebra.h"
+#include "driver/driver.h"
+#include "monitor/monitor.h"
+#include "store/store.h"
 #include "support.h"
 
 namespace storetest {

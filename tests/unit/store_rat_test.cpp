@@ -1,4 +1,6 @@
 // Rational build: coefficients as stored fractions.
+#include "algebra/algebra.h"
+#include "store/store.h"
 #include "store_fixture.h"
 
 using namespace storetest;

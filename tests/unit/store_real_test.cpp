@@ -1,4 +1,5 @@
 // Real build: the zero tolerance of compaction and ordering.
+#include "store/store.h"
 #include "store_fixture.h"
 
 using namespace storetest;

@@ -1,6 +1,9 @@
 // Term store, compaction, registry and store check on hand-made stores.
 #include <functional>
 
+#include "algebra/algebra.h"
+#include "store/internal.h"
+#include "store/store.h"
 #include "store_fixture.h"
 
 using namespace storetest;

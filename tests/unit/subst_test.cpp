@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "monitor/monitor.h"
+#include "store/store.h"
+#include "subst/internal.h"
+#include "subst/subst.h"
 #include "store_fixture.h"
 #include "support.h"
 

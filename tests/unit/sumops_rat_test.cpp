@@ -1,4 +1,5 @@
 // Rational build: mult checks only the first bound of each range.
+#include "algebra/algebra.h"
 #include "store_fixture.h"
 
 using namespace storetest;

@@ -1,4 +1,5 @@
 // Real build: products drop tiny coefficients, mult checks all bounds.
+#include "algebra/algebra.h"
 #include "store_fixture.h"
 
 using namespace storetest;

@@ -3,6 +3,11 @@
 #include <random>
 #include <vector>
 
+#include "algebra/algebra.h"
+#include "algebra/internal.h"
+#include "driver/driver.h"
+#include "monitor/monitor.h"
+#include "store/store.h"
 #include "store_fixture.h"
 
 using namespace storetest;

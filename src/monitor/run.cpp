@@ -1,42 +1,16 @@
-// Run frame: start-up, normal end, the fatal report, the capacity checks
-// of the two store tops, the clock and the fixed-width text fields.
+// Run entry: start-up, the banner, the command loop, the closing
+// statistics, the clock and the fatal report, which unwinds to this entry.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "driver/zyp.h"
+#include "driver/driver.h"
+#include "monitor/internal.h"
+#include "monitor/monitor.h"
+#include "output/output.h"
 
 namespace zyp {
-
-// ------------------------------------------------------------ text fields
-
-std::string fi(long long v, int w) {
-  char buf[32];
-  int n = std::snprintf(buf, sizeof buf, "%*lld", w, v);
-  if (n > w) return std::string(static_cast<size_t>(w), '*');
-  return buf;
-}
-
-std::string ff(double v, int w, int d) {
-  char buf[64];
-  if (!std::isfinite(v)) return std::string(static_cast<size_t>(w), '*');
-  int n = std::snprintf(buf, sizeof buf, "%*.*f", w, d, v);
-  std::string s(buf);
-  if (n == w + 1) {
-    // A fixed-point field drops the zero before the point when short of room.
-    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
-    else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
-  }
-  if (static_cast<int>(s.size()) > w)
-    return std::string(static_cast<size_t>(w), '*');
-  return s;
-}
-
-void wline(State& S, std::string_view text) {
-  S.out.append(text);
-  S.out.push_back('\n');
-}
 
 // ------------------------------------------------------------ clock
 
@@ -47,7 +21,7 @@ static int64_t reading(const DateTime& t) {
 
 void clock(State& S) { S.iclock = reading(S.clock()); }
 
-void jobrun(State& S) {
+static void jobrun(State& S) {
   DateTime t = S.clock();
   S.iclock = reading(t);
   wline(S, " job run  " + fi(t.year, 4) + "/" + fi(t.month, 2) + "/" +
@@ -65,30 +39,6 @@ static double time_used(const State& S) {
         static_cast<float>(static_cast<int32_t>(S.iclock - S.iclock0)) /
         100.0f);
   }
-}
-
-// ------------------------------------------------------------ capacity checks
-
-// The store arrays carry a few spare elements past their capacity, so the
-// tops may stand one past it while the report (and its dump) is written;
-// no caller writes there, since the report never returns.
-void newtrm(State& S) {
-  S.nt += 1;
-  if (S.nt > S.maxnt) S.maxnt = S.nt;
-  if (S.maxnt > NTERM) bomb(S, 4, tag::NTERM);
-}
-
-void settop(State& S, int p) {
-  if (p < 0 || p > NTOT + 1) p = NTOT + 1;
-  S.itetop = p;
-  S.ite[S.nt] = p;
-  if (p > S.maxite) S.maxite = p;
-  if (S.maxite > NTOT) bomb(S, 4, tag::NTOT);
-}
-
-int expo16(State& S, long long e) {
-  if (e < -32768 || e > 32767) bomb(S, 3, tag::expo16);
-  return static_cast<int>(e);
 }
 
 // ------------------------------------------------------------ fatal report

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "driver/zyp.h"
+#include "monitor/monitor.h"
 
 namespace {
 

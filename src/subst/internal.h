@@ -1,11 +1,16 @@
-// The name slot of a variable as the messages of the substitution show it.
+// Substitution routines used only inside subst/, and the name slot of a
+// variable as the messages of the substitution show it.
 #pragma once
 
 #include <string>
 
-#include "driver/zyp.h"
+#include "driver/state.h"
 
 namespace zyp {
+
+void subv(State& S, int a, int b, int s);
+void subr(State& S, int p, int q, int s);
+void subs(State& S, int a, int b, int s);
 
 // Name of variable v blank-padded to the full slot width.
 inline std::string slot_name(const State& S, int v) {

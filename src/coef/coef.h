@@ -1,0 +1,67 @@
+// Coefficients: arithmetic (one source per build behind this interface) and
+// the readers of numbers, exponents and coefficients in the command line.
+#pragma once
+
+#include <string>
+
+#include "driver/state.h"
+
+namespace zyp {
+
+Coef coef_int(long long k);                 // k/1 or k as a double
+Coef coef_zero();                           // 0/1 or 0.0
+Coef coef_one();
+// a*b and a+b, reduced; a result outside 32 bits ends the run with `oftag`.
+Coef coef_mul(State& S, Coef a, Coef b, const char* oftag = tag::ovflow1);
+Coef coef_add(State& S, Coef a, Coef b, const char* oftag = tag::ovflow1);
+// a / b as a times (sign(bn)*bd)/|bn|, reduced (real: a / b).
+Coef coef_div(State& S, Coef a, Coef b);
+// Copying with a multiplier: +-1/1 only flips the numerator (no reduction).
+Coef coef_scale(State& S, Coef c, Coef f);
+Coef coef_neg(State& S, Coef a);            // numerator negated, not reduced
+bool coef_zero_order(Coef a);               // zero for ordering: n==0, |x|<=tol
+bool coef_zero_pack(Coef a);                // zero for packing/products: n==0, |x|<tol
+bool coef_is_zero(Coef a);                  // exactly zero: n==0, x==0.0
+bool coef_is_one(Coef a);                   // exactly one: 1/1, 1.0
+bool coef_denominator_ok(Coef a);           // denominator not negative (real: always)
+bool coef_is_zero_sum(Coef a);              // the zero-sum coefficient: 0/1, 0.0
+bool coef_eq_if(Coef a, Coef b);            // equality of the if test
+int coef_cmp(Coef a, Coef b);               // -1, 0, +1 (exact cross products)
+Coef coef_recip(State& S, Coef a);          // 1/a; a zero ends the run ("recip4")
+// c * x^e (e of either sign, exactly); 0 to a negative power ends the run
+// with `zerotag`.
+Coef coef_powmul(State& S, Coef c, Coef x, int e, const char* zerotag);
+// Binomial series: next coefficient c*p/k, the factor p-1, and the end test.
+Coef coef_binom_step(State& S, Coef c, Coef p, int k);
+Coef coef_minus_one(State& S, Coef p);
+bool coef_binom_done(Coef p);
+// Term number held as a coefficient (extract): false when not valid.
+bool coef_term_number(Coef a, int& k);
+void coef_bad_term_line(State& S, Coef a, const char* name, int len);
+// Differentiation order held in a variable ("comput15", "comput16").
+int coef_diff_order(State& S, Coef a);
+// Text of term i's coefficient for the print field (23 or 21 columns,
+// right-aligned, as the build lays it out); may snap a real coefficient.
+std::string coef_print_field(State& S, int i);
+// Text of term i's coefficient for program statements.
+std::string coef_stmt_text(State& S, int i);
+// One term group of a dump row, and the heading line of the term rows.
+std::string coef_dump_group(const State& S, int i);
+extern const char* const kDumpHeading;
+
+// Readers.
+int idigit(State& S, int k);                         // 0..9 or -1
+struct IntVal {
+  int iv = 0;          // low 16 bits
+  long long lv = 0;    // full value
+};
+IntVal getint(State& S, int first, int last);
+// Reads a coefficient at or after `start`; returns next (-1: nothing follows).
+int rdcoef(State& S, int start, Coef& c);
+struct Expo {
+  int expo = 1;
+  int next = -1;
+};
+Expo getexp(State& S, int start, bool stopAtName);
+
+}  // namespace zyp

@@ -1,0 +1,166 @@
+// Commands that define sums from the input text: def, del, the order
+// command that fixes the numbering of the variables, and extract, which
+// takes a run of consecutive terms out of a sum.
+#include <algorithm>
+
+#include "algebra/algebra.h"
+#include "coef/coef.h"
+#include "define/define.h"
+#include "driver/driver.h"
+#include "input/input.h"
+#include "store/store.h"
+#include "subst/subst.h"
+
+namespace zyp {
+
+namespace {
+
+// Column k of the command line; columns outside 1..127 read as blank.
+char col(const State& S, int k) {
+  return (k >= 1 && k <= NCOL) ? S.cline[k] : ' ';
+}
+
+}  // namespace
+
+// def NAME = TERM, or def NAME followed by one term per line up to a blank
+// line. The terms are ordered and expanded as the scratch sum, then handed
+// over, so the old value of NAME is used inside its own definition.
+void defcmd(State& S) {
+  const int q = nxt(S, 4, NCOL, ' ');
+  const int f = nxtch(S, q, NCOL);
+  const Name n = numv(S, f, NCOL);
+  const int first = S.nt + 1;
+  const int eq = fndch(S, n.last, NCOL, '=');
+  if (eq != -1) {
+    term(S, eq + 1);
+  } else {
+    for (;;) {
+      const bool skip = nxtlin(S);
+      if (S.np >= 2) echo(S);
+      if (skip) break;
+      term(S, 1);
+    }
+  }
+  defsum(S, 1, first, S.nt);
+  order(S, 1);
+  subsal(S, 1);
+  setsum(S, n.num);
+}
+
+// del NAME NAME ...: detaches the sums; names without a sum are left alone.
+void delcmd(State& S) {
+  int q = nxt(S, 4, NCOL, ' ');
+  for (;;) {
+    const int f = nxtch(S, q, NCOL);
+    const Name n = numv(S, f, NCOL);
+    delsum(S, n.num);
+    if (n.last >= NCOL) return;
+    q = fndnb(S, n.last + 1, NCOL);
+    if (q == -1) return;
+  }
+}
+
+// order NAME NAME ... on one line (read as a term and discarded), or the
+// names on the following lines up to a blank line: they receive the
+// numbers 2, 3, ... in the order met.
+void ordset(State& S) {
+  const int b = nxt(S, 2, NCOL, ' ');
+  const int nb = fndnb(S, b, NCOL);
+  bool list = nb == -1;
+  if constexpr (cfg::kReal) {
+    if (nb != -1 && col(S, nb) == ';') list = true;
+  }
+  if (!list) {
+    const int nt0 = S.nt;
+    const int top0 = S.itetop;
+    term(S, b);
+    S.nt = nt0;
+    S.itetop = top0;
+    return;
+  }
+  int p = 1;
+  for (int line = 1; line <= 300; ++line) {
+    const bool skip = nxtlin(S);
+    if (S.np >= 2) echo(S);
+    if (skip) return;
+    int q = 1;
+    while (q <= NCOL) {
+      const int f = fndlet(S, q, NCOL);
+      if (f == -1) break;
+      const Name n = numv(S, f, NCOL);
+      ++p;
+      if (n.num < p) bomb(S, 3, tag::ordset1);
+      q = n.last + 1;
+    }
+  }
+}
+
+// ------------------------------------------------------------ extrct
+
+void extrct(State& S) {
+  const int c = nxt(S, 2, NCOL, ' ');
+  const int m = fndch(S, c, NCOL, '-');
+
+  if (m == -1) {
+    // ex[n] NAME1 = term NAME2 of NAME3
+    int n = 1;
+    const int dg = idigit(S, c - 1);
+    if (dg >= 1) n = dg;
+    const Name n1 = numv(S, c, NCOL);
+    const int q = nxt(S, n1.last, NCOL, '=');
+    const int r = nxt(S, q, NCOL, 'm');
+    const Name n2 = numv(S, r + 1, NCOL);
+    const int t = S.isb[n2.num];
+    if (t == 0) bomb(S, 3, tag::extrct1);
+    const int nlen = std::min(n2.last - n2.first + 1, NAMEL);
+    int k = 0;
+    if (!coef_term_number(S.cf[t], k)) {
+      coef_bad_term_line(S, S.cf[t], S.cline + n2.first, nlen);
+      bomb(S, 3, tag::extrct2);
+    }
+    const int o = nxt(S, n2.last + 1, NCOL, 'o');
+    const int z = numv(S, o + 2, NCOL).num;
+    if (S.ise[z] - S.isb[z] + 1 < k) {
+      coef_bad_term_line(S, S.cf[t], S.cline + n2.first, nlen);
+      bomb(S, 3, tag::extrct2);
+    }
+    const int from = S.isb[z] + k - 1;
+    const int to = std::min(from + n - 1, S.ise[z]);
+    const int first = S.nt + 1;
+    copyt(S, from, to, coef_one());
+    defsum(S, n1.num, first, S.nt);
+    subsal(S, n1.num);
+    return;
+  }
+
+  // ex NAME1 = terms LO-HI of NAME3, m the column of the "-"
+  const Name n1 = numv(S, c, NCOL);
+  const int q = nxt(S, n1.last, m, '=');
+  const int t = nxt(S, q, m, 't');
+  const int u = nxt(S, t, m, ' ');
+  const int p1 = nxtnb(S, u, m);
+  int p2 = fndch(S, p1, m, ' ');
+  if (p2 == -1) p2 = m;
+  // The bounds keep their full value: clipped to the sum's length and
+  // checked against each other and against 1 before any term is taken.
+  long long lo = getint(S, p1, p2 - 1).lv;
+  const int p3 = fndnb(S, m + 1, NCOL);
+  const int p4 = fndch(S, p3, NCOL, ' ');
+  long long hi = getint(S, p3, p4 - 1).lv;
+  const int o = nxt(S, p4, NCOL, 'o');
+  const char c1 = o + 1 <= NCOL ? S.cline[o + 1] : ' ';
+  const char c2 = o + 2 <= NCOL ? S.cline[o + 2] : ' ';
+  if (c1 != 'f' && c2 != ' ') bomb(S, 3, tag::extrct5);
+  const int z = numv(S, o + 2, NCOL).num;
+  if (S.isb[z] == 0) bomb(S, 3, tag::extrct6);
+  hi = std::min<long long>(hi, S.ise[z] - S.isb[z] + 1);
+  if (hi < lo) bomb(S, 3, tag::extrct7);
+  if (lo < 1) bomb(S, 3, tag::extrct8);
+  const int first = S.nt + 1;
+  copyt(S, S.isb[z] + static_cast<int>(lo) - 1,
+        S.isb[z] + static_cast<int>(hi) - 1, coef_one());
+  defsum(S, n1.num, first, S.nt);
+  subsal(S, n1.num);
+}
+
+}  // namespace zyp

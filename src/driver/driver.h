@@ -1,0 +1,33 @@
+// The run frame offered to every layer: the fatal report, the capacity
+// checks of the two store tops and the fixed-width text fields. Columns,
+// term numbers, slots and variables are 1-based throughout.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "driver/state.h"
+
+namespace zyp {
+
+// Fatal report: writes its lines and throws Bombed (never returns). It is
+// written with the run entry (monitor/run.cpp), since it ends with the
+// store dump.
+[[noreturn]] void bomb(State& S, int kind, const char* tag);
+void newtrm(State& S);           // takes term nt + 1 (NTERM check)
+void settop(State& S, int p);    // itetop := ite(nt) := p (NTOT check)
+// Call before writing factor slot k above the top: a slot beyond NTOT ends
+// the run with the NTOT report before anything is written there.
+inline void slotcheck(State& S, int k) {
+  if (k > NTOT) settop(S, k);
+}
+// Writes one output line (a newline is added).
+void wline(State& S, std::string_view text);
+// Integer right-aligned in w columns; asterisks when it does not fit.
+std::string fi(long long v, int w);
+// Fixed-point number in w columns with d decimals; asterisks when too wide.
+std::string ff(double v, int w, int d);
+// Ends the run when an exponent left the 16-bit range (kind 3, "expo16").
+int expo16(State& S, long long e);
+
+}  // namespace zyp

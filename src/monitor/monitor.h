@@ -1,0 +1,18 @@
+// The run entry and the command loop on top of every other layer.
+#pragma once
+
+#include <string>
+
+#include "driver/state.h"
+
+namespace zyp {
+
+// One run: input text in, output text out. `clock` supplies the time.
+RunResult run(const std::string& input_text, ClockFn clock,
+              CommandHook after_command = {});
+// Start-up state of the tables (counters start as declared in State).
+void init_state(State& S);
+void monitr(State& S);
+void clock(State& S);            // clock reading only
+
+}  // namespace zyp
