@@ -30,4 +30,18 @@ std::string ff(double v, int w, int d);
 // Ends the run when an exponent left the 16-bit range (kind 3, "expo16").
 int expo16(State& S, long long e);
 
+// What a fatal report means: its tag without blanks, the reason in plain
+// words and what to do about it. One table for the standard-error summary
+// of a report and for the manual (driver/reports.cpp).
+struct ReportText {
+  const char* tag;
+  const char* reason;
+  const char* remedy;
+};
+extern const ReportText kReports[];
+extern const int kReportCount;
+// The entry of a tag (leading and trailing blanks ignored, either case);
+// nullptr when the tag is not in the table.
+const ReportText* report_text(std::string_view tag);
+
 }  // namespace zyp
