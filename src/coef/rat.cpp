@@ -198,10 +198,10 @@ int coef_exponent(State& S, Coef a) {
   return a.n;
 }
 
-// A term number is a positive whole number within 16 bits.
-bool coef_term_number(Coef a, int& k) {
+// A term number is a positive whole number up to the limit.
+bool coef_term_number(Coef a, int& k, int limit) {
   k = a.n;
-  return a.n > 0 && a.n <= 32767 && a.d == 1;
+  return a.n > 0 && a.n <= limit && a.d == 1;
 }
 
 void coef_bad_term_line(State& S, Coef a, const char* name, int len) {

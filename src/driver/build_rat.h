@@ -6,6 +6,8 @@
 namespace zyp::cfg {
 
 inline constexpr bool kReal = false;
+inline constexpr const char* kProgram = "zyprat";
+inline constexpr const char* kCoefKind = "coefficients are exact fractions of 32-bit integers";
 inline constexpr const char* kVersion = " version 85/6/20 ";
 inline constexpr int kMitayWidth = 2;   // banner field width of MITAY
 inline constexpr int NINL = 180;

@@ -6,6 +6,8 @@
 namespace zyp::cfg {
 
 inline constexpr bool kReal = true;
+inline constexpr const char* kProgram = "zypreal";
+inline constexpr const char* kCoefKind = "coefficients are double-precision reals";
 inline constexpr const char* kVersion = " version 85/6/21 ";
 inline constexpr int kMitayWidth = 3;
 inline constexpr int NINL = 300;

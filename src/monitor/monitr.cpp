@@ -46,9 +46,9 @@ void timing(State& S) {
   if (S.np >= 3)
     wline(S, "          t=" + ff(d, cfg::kTimeDW, cfg::kTimeDD) +
                  " total t=" + ff(t, cfg::kTimeTW, cfg::kTimeTD) +
-                 " ntmntp=" + fi(n, 5) + " nt=" + fi(S.nt, 5) +
-                 " itetop=" + fi(S.itetop, 6) + " maxnt=" + fi(S.maxnt, 5) +
-                 " maxite=" + fi(S.maxite, 6));
+                 " ntmntp=" + fw(n, 5) + " nt=" + fw(S.nt, 5) +
+                 " itetop=" + fw(S.itetop, 6) + " maxnt=" + fw(S.maxnt, 5) +
+                 " maxite=" + fw(S.maxite, 6));
 }
 
 // Settings "maxe", "np", "nb", "ndump".
@@ -224,8 +224,10 @@ void monitr(State& S) {
     }
     timing(S);
     if (S.np >= 2) echo(S);
+    if (S.line_watch != nullptr) *S.line_watch = S.line;
     bool end = dispatch(S);
     if (S.after_command) S.after_command(S);
+    flush_out(S);
     if (end) return;
   }
 }
