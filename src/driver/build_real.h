@@ -65,6 +65,7 @@ inline constexpr const char monitr7[] = "monitr7 ";
 inline constexpr const char monitr8[] = "monitr8 ";
 inline constexpr const char monitr9[] = "monitr9 ";
 inline constexpr const char monitr10[] = "monitr10";
+inline constexpr const char monitr11[] = "monitr11";  // return with no call in the batch
 inline constexpr const char putfirst[] = "putfirst";
 inline constexpr const char returnq[] = "return? ";
 inline constexpr const char call[] = "call    ";

@@ -154,8 +154,12 @@ bool dispatch(State& S) {
         extrct(S);
         return false;
       case 'f':
-        if (c2 == 'l') readin(S);
-        else txsum(S);
+        if (c2 == 'l') {
+          readin(S);
+          S.iret = 0;  // a call of the batch before has no line here
+        } else {
+          txsum(S);
+        }
         return false;
       case 'g':
         goto_cmd(S);
@@ -185,6 +189,8 @@ bool dispatch(State& S) {
         return false;
       case 'r':
         if (c2 != 'e' || c3 != 't') bomb(S, 3, tag::returnq);
+        // A return with no call in this batch has nowhere to go.
+        if (S.iret == 0) bomb(S, 3, tag::monitr11);
         S.line = S.iret;
         return false;
       case 's':
