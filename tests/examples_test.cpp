@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/build.h"
+#include "driver/driver.h"
 #include "support.h"
 
 namespace {
