@@ -51,6 +51,8 @@ const ReportText kReports[] = {
     {"monitr9", "a setting beginning with nd is not ndump", "write ndump = n"},
     {"monitr10", "a command beginning with p is neither print nor proc",
      "spell the command word print or proc"},
+    {"monitr11", "a return (ret) with no call before it in this batch",
+     "reach the procedure by call in the same batch, or remove the ret"},
     {"putfirst", "the order command comes after a name was used",
      "make the order command the first command that names anything"},
     {"return?", "a command beginning with r is not ret", "end a procedure with a ret line"},
