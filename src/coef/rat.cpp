@@ -247,8 +247,8 @@ std::string coef_stmt_text(State& S, int i) {
 }
 
 std::string coef_dump_group(const State& S, int i) {
-  return fi(i, 8) + fi(S.cf[i].n, 5) + fi(S.cf[i].d, 5) + fi(S.itb[i], 5) +
-         fi(S.ite[i], 5);
+  return fw(i, 8) + fi(S.cf[i].n, 5) + fi(S.cf[i].d, 5) + fw(S.itb[i], 5) +
+         fw(S.ite[i], 5);
 }
 
 const char* const kDumpHeading = "        i  itn  itd  itb  ite";

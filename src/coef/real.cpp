@@ -231,7 +231,7 @@ std::string coef_print_field(State& S, int i) {
 std::string coef_stmt_text(State& S, int i) { return rtext(S, i, '+').text(); }
 
 std::string coef_dump_group(const State& S, int i) {
-  return fi(i, 9) + ff(S.cf[i].x, 8, 2) + fi(S.itb[i], 6) + fi(S.ite[i], 6);
+  return fw(i, 9) + ff(S.cf[i].x, 8, 2) + fw(S.itb[i], 6) + fw(S.ite[i], 6);
 }
 
 const char* const kDumpHeading = "       i     tm     itb   ite";

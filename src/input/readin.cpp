@@ -76,8 +76,8 @@ void readin(State& S) {
       break;
   }
   wline(S, std::string(cfg::kLead) + "number of lines in input file=" +
-               fi(S.nlin, 5) + " labels=" + fi(S.nlab, 2) +
-               "  characters=" + fi(p, 6));
+               fw(S.nlin, 5) + " labels=" + fw(S.nlab, 2) +
+               "  characters=" + fw(p, 6));
 }
 
 bool nxtlin(State& S) {

@@ -186,7 +186,7 @@ bool subs_into(State& S, int a, int b, int s) {
         }
       } else if (S.np >= 2) {
         wline(S, "  " + slot_name(S, b) + " occurs to a negative power in " +
-                     slot_name(S, s) + "  term " + fi(t - sb + 1, 4));
+                     slot_name(S, s) + "  term " + fw(t - sb + 1, 4));
       }
     }
     if (!done) {
