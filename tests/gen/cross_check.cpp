@@ -236,12 +236,14 @@ int main(int argc, char** argv) {
   const std::string work = dir + "/work";
   std::system(("mkdir -p '" + work + "'").c_str());
 
+  std::map<std::string, long> endings;  // how zyprat's runs ended
   long compared = 0, skipped = 0, failed = 0, normal = 0, terms = 0;
   for (long i = 0; i < count; ++i) {
     const unsigned long long s = seed + static_cast<unsigned long long>(i);
     const std::string script = zypgen::make_script(s);
     std::ofstream(work + "/zypin", std::ios::binary) << script;
     const Outcome r = run_prog(rat, work, "rat");
+    ++endings[r.tag.empty() ? "normal end" : r.tag];
     std::string why;
     if (r.status != 0 && r.status != 1) {
       why = "zyprat: " + ending(r);
@@ -274,6 +276,8 @@ int main(int argc, char** argv) {
             << " compared (" << normal << " ran to the end; " << terms
             << " printed coefficients), " << skipped
             << " skipped after an overflow report of zyprat\n";
-  std::cout << (count - failed) << " passed, " << failed << " failed\n";
+  std::cout << "zyprat's endings:";
+  for (const auto& [what, n] : endings) std::cout << " " << what << " " << n << ";";
+  std::cout << "\n" << (count - failed) << " passed, " << failed << " failed\n";
   return failed == 0 ? 0 : 1;
 }
