@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)zyp::table_bytes(cl.caps);
   const zyp::RunResult r = zypfuzz::run_checked(script, c);
   if (r.status == 1 && r.kind != 0) {
+    // One line on stderr; a capacity the command line sets adds a line
+    // that names its option.
     const std::string s = zyp::report_summary(r, c);
-    if (s.empty() || s.back() != '\n') __builtin_trap();
+    const long lines = std::count(s.begin(), s.end(), '\n');
+    const bool settable = r.kind == 4 && r.tag.find("NDIND") == std::string::npos &&
+                          r.tag.find("MITAY") == std::string::npos &&
+                          r.tag.find("max jp") == std::string::npos;
+    if (s.empty() || s.back() != '\n' || lines != (settable ? 2 : 1) ||
+        (settable && s.find("; run again with a larger --") == std::string::npos)) {
+      std::fprintf(stderr, "summary of \"%s\" (kind %d):\n%s", r.tag.c_str(), r.kind, s.c_str());
+      __builtin_trap();
+    }
   }
   return 0;
 }
