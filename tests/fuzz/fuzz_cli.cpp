@@ -2,7 +2,8 @@
 // input holds the arguments (separated by blanks), the rest is the script.
 // The capacities the parser accepts are clamped small, so that the
 // capacity reports are reached often; the file names it returns are
-// ignored and no file is touched: the script runs in memory.
+// ignored and no file is touched: the script runs in memory, its output
+// taken by a sink as the program's is.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     *v = std::min(*v, kMaxSmall);
   c.ntot = std::min(c.ntot, kMaxFactors);
   (void)zyp::table_bytes(cl.caps);
-  const zyp::RunResult r = zypfuzz::run_checked(script, c);
+  const zyp::RunResult r = zypfuzz::run_checked(script, c, /*sink=*/true);
   if (r.status == 1 && r.kind != 0) {
     // One line on stderr; a capacity the command line sets adds a line
     // that names its option.

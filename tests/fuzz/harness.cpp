@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "monitor/monitor.h"
@@ -81,8 +82,9 @@ bool is_time_line(const std::string& l) {
 
 }  // namespace
 
-zyp::RunResult run_checked(const std::string& script, const zyp::Caps& caps) {
+zyp::RunResult run_checked(const std::string& script, const zyp::Caps& caps, bool sink) {
   int commands = 0;
+  std::string sunk;
   bool stopped = false;  // the harness ended the run (not a fatal report)
   zyp::RunOptions opt;
   opt.caps = caps;
@@ -98,14 +100,23 @@ zyp::RunResult run_checked(const std::string& script, const zyp::Caps& caps) {
       __builtin_trap();
     }
     if ((stop_selfref() && has_selfref(S)) || ++commands >= kMaxCommands ||
-        S.out.size() > kMaxOutput) {
+        S.out.size() + sunk.size() > kMaxOutput) {
       stopped = true;
       throw zyp::Bombed{};
     }
   };
+  if (sink)
+    opt.sink = [&sunk](std::string_view s) {
+      sunk.append(s);
+      return true;
+    };
   zyp::RunResult r = zyp::run(script, zyptest::fixed_clock, opt);
+  if (sink) {
+    if (!r.out.empty()) fault("output left in the run's buffer with a sink", r.out);
+    r.out = std::move(sunk);
+  }
   if (stopped) return r;
-  if (r.status == 2) fault("output lost without a sink", r.out);
+  if (r.status == 2) fault("output lost, though nothing refused it", r.out);
   if (r.status == 1 && (r.kind < 1 || r.kind > 5 || r.tag.size() != 8))
     fault("fatal report without its kind and tag (kind " + std::to_string(r.kind) + ")", r.out);
   // The output ends with the time-used line, and nothing follows it.

@@ -294,7 +294,8 @@ void Gen::command() {
     for (const auto& pr : procs_)
       if (pr.second[0] == n || pr.second[1] == n) procs_.clear();
   } else if (k < 95) {
-    line("dump");
+    if (r_.chance(50)) line("dump");
+    else line(std::string("the derivative of ud wrt t is ") + (r_.chance(50) ? "0" : "udd"));
   } else if (k < 98) {
     new_batch();
   } else {
@@ -304,7 +305,12 @@ void Gen::command() {
 
 std::string Gen::script() {
   line("* generated script");
-  line("order e t x y");
+  if (r_.chance(20)) {
+    for (const char* l : {"order", "e", "t", "x", "y", ""}) line(l);
+  } else {
+    line("order e t x y");
+  }
+  if (r_.chance(10)) line("ndump = 1");
   maxe_ = r_.range(1, 4);
   line("maxe = " + std::to_string(maxe_));
   line("the derivative of u wrt t is ud");
