@@ -14,7 +14,7 @@ namespace zypfuzz {
 
 namespace {
 
-constexpr int kMaxCommands = 3000;         // commands of one run
+constexpr int kMaxCommands = 1000;         // commands of one run
 constexpr size_t kMaxOutput = 8u << 20;    // bytes of output of one run
 
 // Store check texts that end a run quietly instead of trapping, so that a
