@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/build.h"
@@ -101,6 +102,18 @@ struct State {
   std::string out;                   // text of "zypout"
   ClockFn clock;
   CommandHook after_command;         // may be empty
+
+  // ---- work memory of the fast product and ordering paths
+  // (algebra/fastmul.cpp, store/order.cpp). Kept for the whole run so that a
+  // call does not allocate anew; nothing in it outlives the call that fills
+  // it, except that `wvarf` and `wtable` are left all -1 and `whash` all
+  // empty (~0).
+  std::vector<int> wvarf;                 // per variable: its key field
+  std::vector<int64_t> wfield;            // per key field: bounds, weight
+  std::vector<uint64_t> wkey, wkey2, wfirst, wlast, wlow, whash;
+  std::vector<int> wint, wint2, wint3, wtable, whval;
+  std::vector<Coef> wcf;
+  std::vector<std::pair<uint64_t, uint64_t>> wpairs;
 };
 
 // Thrown by bomb() after the fatal report is written; caught at the run entry.
