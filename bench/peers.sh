@@ -8,7 +8,8 @@
 #   bench/peers.sh [path/to/zypreal] [N ...]
 #
 # The capacities are raised on the command line when the program takes
-# --nterm/--ntot (and --ntermt/--ntott); set ZYPARGS to override.
+# --nterm/--ntot (and --ntermt/--ntott); set ZYPARGS to override. A peer
+# run is stopped after PEER_LIMIT seconds (600).
 set -euo pipefail
 
 zyp=${1:-build/zypreal}
@@ -23,12 +24,18 @@ trap 'rm -rf "$work"' EXIT
 # command run in the current folder.
 measure() {
   python3 - "$@" <<'EOF'
-import resource, subprocess, sys, time
+import os, resource, subprocess, sys, time
+limit = float(os.environ.get("PEER_LIMIT", "600"))
 t = time.perf_counter()
-p = subprocess.run(sys.argv[1:], stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+try:
+    p = subprocess.run(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=limit)
+    code = p.returncode
+except subprocess.TimeoutExpired:
+    print(f">{limit:.0f} 0 timeout")
+    sys.exit(0)
 t = time.perf_counter() - t
-print(f"{t:.3f} {resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss} {p.returncode}")
+print(f"{t:.3f} {resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss} {code}")
 EOF
 }
 
@@ -90,7 +97,7 @@ for n in "${ns[@]}"; do
       "$n" > "$work/g.frm"
     read -r tf _ _ < <(cd "$work" && measure form -q g.frm)
   fi
-  ratio() { [ "$2" = - ] && echo - || python3 -c "print(f'{$1/$2:.3f}')"; }
+  ratio() { case "$2" in -|\>*) echo - ;; *) python3 -c "print(f'{$1/$2:.3f}')" ;; esac; }
   nsp=$(python3 -c "print(f'{$tz*1e9/$pairs:.2f}')")
   printf '%4s %8s %8s %12s | %8s %8s %8s | %7s %7s | %8s %8s\n' \
     "$n" "$nf" "$ng" "$pairs" "$tz" "$tg" "$tf" "$(ratio "$tz" "$tg")" \

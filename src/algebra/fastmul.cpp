@@ -31,7 +31,7 @@ namespace {
 
 constexpr uint64_t kDenseMax = uint64_t{1} << 16;  // dense table entries
 constexpr uint64_t kBoxMax = uint64_t{1} << 62;    // key space
-constexpr size_t kChunkPairsMax = size_t{1} << 20; // run pairs listed
+constexpr size_t kChunkPairsMax = size_t{1} << 18; // run pairs listed
 constexpr uint64_t kNoKey = ~uint64_t{0};
 
 // Canonical factor list: variables strictly ascending, exponents not 0, or
@@ -244,8 +244,11 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
       if (side == 0) nra = static_cast<int>(runs.size());
     }
     nrb = static_cast<int>(runs.size()) - nra;
-    if (ok && static_cast<size_t>(nra) * static_cast<size_t>(nrb) <= kChunkPairsMax)
-      break;
+    // Runs so short that listing their pairs would cost about as much as
+    // the products: fewer leading digits.
+    const size_t rp = static_cast<size_t>(nra) * static_cast<size_t>(nrb);
+    const size_t tp = static_cast<size_t>(n1) * static_cast<size_t>(n2);
+    if (ok && rp <= kChunkPairsMax && (rp <= 64 || rp <= tp / 8)) break;
     if (lead == 0) return false;
     --lead;
     low = lead == 0 ? box
