@@ -327,6 +327,53 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
     hmask = hkey.size() - 1;
   }
 
+  // One row of a run pair: right terms jb..jend-1 (offsets). The table is
+  // dense (indexed by the lower part) or hashed.
+  auto row_of = [&]<bool Dense>(int io, int jb, int jend) {
+    const Coef ca = S.cf[a1 + io];
+    const uint64_t ka = key[static_cast<size_t>(io)];
+    const uint64_t la = lower[static_cast<size_t>(io)];
+    const uint64_t row = static_cast<uint64_t>(io) * static_cast<uint64_t>(n2);
+    const Coef* cb = &S.cf[a2];
+    const uint64_t* lb = lower.data() + n1;
+    int* tab = table.data();
+    Coef* mc = mcf.data();
+    uint64_t* ml = mlast.data();
+    for (int jo = jb; jo < jend; ++jo) {
+      const Coef c = coef_mul(S, ca, cb[jo]);
+      if (coef_zero_pack(c)) continue;
+      const uint64_t l = la + lb[jo];
+      int m;
+      if constexpr (Dense) {
+        m = tab[l];
+        if (m < 0) tab[l] = static_cast<int>(mkey.size());
+      } else {
+        size_t h = hslot(l);
+        while (hkey[h] != kNoKey && hkey[h] != l) h = (h + 1) & hmask;
+        if (hkey[h] == kNoKey) {
+          m = -1;
+          hkey[h] = l;
+          hval[h] = static_cast<int>(mkey.size());
+        } else {
+          m = hval[h];
+        }
+      }
+      const uint64_t at = row + static_cast<uint64_t>(jo);
+      if (m < 0) {
+        mkey.push_back(ka + key[static_cast<size_t>(n1 + jo)]);
+        mcf.push_back(c);
+        mfirst.push_back(at);
+        mlast.push_back(at);
+        mc = mcf.data();
+        ml = mlast.data();
+        if (!Dense && 2 * (mkey.size() - chunk0) > hmask) rehash(2 * (hmask + 1));
+      } else {
+        mc[m] = coef_add(S, mc[m], c);
+        ml[m] = at;
+      }
+    }
+  };
+
   try {
     size_t x = 0;
     while (x < pairs.size()) {
@@ -339,44 +386,10 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
         const int jb = runs[static_cast<size_t>(nra + q)];
         const int je = q + 1 < nrb ? runs[static_cast<size_t>(nra + q) + 1] : n2;
         for (int io = ib; io < ie; ++io) {
-          const int i = a1 + io;
           const int jend = std::min(je, cut[static_cast<size_t>(io)] - a2);
           if (jend <= jb) continue;
-          const Coef ca = S.cf[i];
-          const uint64_t ka = key[static_cast<size_t>(io)];
-          const uint64_t la = lower[static_cast<size_t>(io)];
-          const uint64_t row = static_cast<uint64_t>(io) * static_cast<uint64_t>(n2);
-          for (int jo = jb; jo < jend; ++jo) {
-            const Coef c = coef_mul(S, ca, S.cf[a2 + jo]);
-            if (coef_zero_pack(c)) continue;
-            const uint64_t l = la + lower[static_cast<size_t>(n1 + jo)];
-            const uint64_t at = row + static_cast<uint64_t>(jo);
-            int m;
-            if (dense) {
-              m = table[static_cast<size_t>(l)];
-              if (m < 0) table[static_cast<size_t>(l)] = static_cast<int>(mkey.size());
-            } else {
-              size_t h = hslot(l);
-              while (hkey[h] != kNoKey && hkey[h] != l) h = (h + 1) & hmask;
-              if (hkey[h] == kNoKey) {
-                m = -1;
-                hkey[h] = l;
-                hval[h] = static_cast<int>(mkey.size());
-              } else {
-                m = hval[h];
-              }
-            }
-            if (m < 0) {
-              mkey.push_back(ka + key[static_cast<size_t>(n1 + jo)]);
-              mcf.push_back(c);
-              mfirst.push_back(at);
-              mlast.push_back(at);
-              if (!dense && 2 * (mkey.size() - chunk0) > hmask) rehash(2 * (hmask + 1));
-            } else {
-              mcf[static_cast<size_t>(m)] = coef_add(S, mcf[static_cast<size_t>(m)], c);
-              mlast[static_cast<size_t>(m)] = at;
-            }
-          }
+          if (dense) row_of.template operator()<true>(io, jb, jend);
+          else row_of.template operator()<false>(io, jb, jend);
         }
       }
       clear_chunk();
