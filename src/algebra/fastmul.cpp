@@ -38,12 +38,12 @@ constexpr uint64_t kNoKey = ~uint64_t{0};
 // the constant factor alone.
 bool canonical(const State& S, int t) {
   const int kb = S.itb[t], ke = S.ite[t];
-  if (kb < 1 || ke < kb || ke > NTOT) return false;
+  if (kb < 1 || ke < kb || ke > S.NTOT) return false;
   if (kb == ke && S.ivar[kb] == 2 && S.iexp[kb] == 0) return true;
   int prev = 0;
   for (int k = kb; k <= ke; ++k) {
     const int v = S.ivar[k];
-    if (v <= prev || v > NVAR || S.iexp[k] == 0) return false;
+    if (v <= prev || v > S.NVAR || S.iexp[k] == 0) return false;
     prev = v;
   }
   return true;
@@ -101,8 +101,8 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
   if (a1 < 1 || b1 < a1 || b1 > S.nt || a2 < 1 || b2 < a2 || b2 > S.nt)
     return false;
   const int n1 = b1 - a1 + 1, n2 = b2 - a2 + 1;
-  if (S.wvarf.size() < static_cast<size_t>(NVAR) + 1)
-    S.wvarf.resize(static_cast<size_t>(NVAR) + 1, -1);
+  if (S.wvarf.size() < static_cast<size_t>(S.NVAR) + 1)
+    S.wvarf.resize(static_cast<size_t>(S.NVAR) + 1, -1);
   std::vector<int64_t>& F = S.wfield;
   FieldReset reset{S};
 
@@ -287,8 +287,6 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
   std::vector<uint64_t>& hkey = S.whash;
   std::vector<int>& hval = S.whval;
   if (dense && table.size() < low) table.resize(low, -1);
-  const size_t out0 = S.out.size();
-  const int64_t clock0 = S.iclock;
   size_t chunk0 = 0;  // first product of the current chunk
   size_t hmask = 0;
   auto hslot = [&](uint64_t l) {
@@ -374,6 +372,7 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
     }
   };
 
+  Trial trial(S);
   try {
     size_t x = 0;
     while (x < pairs.size()) {
@@ -398,8 +397,7 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
     // The report is written again, with the store as the term-by-term
     // algorithm leaves it.
     clear_chunk();
-    S.out.resize(out0);
-    S.iclock = clock0;
+    trial.undo();
     return false;
   }
 
@@ -440,7 +438,8 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
   const bool ends_merged = D > 0 && mlast[last] != mfirst[last];
   const long long peak_nt = static_cast<long long>(ptb) - 1 + static_cast<long long>(D) +
                             (ends_merged ? 1 : 0);
-  if (peak_nt > NTERM || static_cast<long long>(s0) + static_cast<long long>(peak_slots) > NTOT)
+  if (peak_nt > S.NTERM ||
+      static_cast<long long>(s0) + static_cast<long long>(peak_slots) > S.NTOT)
     return false;
 
   // Commit: slots in creation order, entries in canonical order.

@@ -263,8 +263,7 @@ bool phase2_fast(State& S, int ib, int& ie) {
   std::vector<int>& heads = S.wint2;
   sums.clear();
   heads.clear();
-  const size_t out0 = S.out.size();
-  const int64_t clock0 = S.iclock;
+  Trial trial(S);
   try {
     for (size_t k = 0; k < idx.size(); ++k) {
       if (k > 0 && cmptrm(S, heads.back(), idx[k]) == 0) {
@@ -275,8 +274,7 @@ bool phase2_fast(State& S, int ib, int& ie) {
       }
     }
   } catch (const Bombed&) {
-    S.out.resize(out0);
-    S.iclock = clock0;
+    trial.undo();
     return false;
   }
   const Entry last = entry(S, ie);

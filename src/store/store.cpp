@@ -123,6 +123,21 @@ void count(State& S) {
   }
 }
 
+Trial::Trial(State& S)
+    : S_(S), out0_(S.out.size()), clock0_(S.iclock), kind0_(S.report_kind),
+      tag0_(S.report_tag), sink_(std::move(S.sink)) {
+  S.sink = nullptr;
+}
+
+Trial::~Trial() { S_.sink = std::move(sink_); }
+
+void Trial::undo() {
+  S_.out.resize(out0_);
+  S_.iclock = clock0_;
+  S_.report_kind = kind0_;
+  S_.report_tag = tag0_;
+}
+
 // Compaction from order position minios upwards: each sum is rebuilt in
 // the scratch store without zero terms and zero powers, then copied back
 // right after the packed end of the sums below it.
@@ -148,18 +163,18 @@ void pack(State& S) {
     for (int i = S.isb[v]; i <= S.ise[v]; ++i) {
       if (coef_zero_pack(S.cf[i])) continue;
       ++ntt;
-      if (ntt > NTERMT) bomb(S, 4, tag::NTERMT);
+      if (ntt > S.NTERMT) bomb(S, 4, tag::NTERMT);
       S.cft[ntt] = S.cf[i];
       S.itbt[ntt] = nf + 1;
       for (int k = S.itb[i]; k <= S.ite[i]; ++k) {
         if (S.iexp[k] == 0) continue;
-        if (nf + 1 > NTOTT) bomb(S, 4, tag::NTOTT);
+        if (nf + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
         ++nf;
         S.ivart[nf] = S.ivar[k];
         S.iexpt[nf] = S.iexp[k];
       }
       if (nf < S.itbt[ntt]) {
-        if (nf + 1 > NTOTT) bomb(S, 4, tag::NTOTT);
+        if (nf + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
         ++nf;
         S.ivart[nf] = 2;
         S.iexpt[nf] = 0;

@@ -54,16 +54,16 @@ std::string differences(const State& a, const State& b) {
       {"kp.ptb", {a.kp.ptb, b.kp.ptb}}, {"kp.lskip", {a.kp.lskip, b.kp.lskip}}};
   for (const auto& [what, v] : counters)
     if (v.first != v.second) return num(what, v.first, v.second);
-  for (int v = 1; v <= zyp::NVAR; ++v)
+  for (int v = 1; v <= a.NVAR; ++v)
     if (a.isb[v] != b.isb[v] || a.ise[v] != b.ise[v] || a.ios[v] != b.ios[v] ||
         a.iosi[v] != b.iosi[v])
       return num("registry of variable", v, v);
-  const int nt = std::min(std::max(a.nt, b.nt) + 4, zyp::NTERM + 4);
+  const int nt = std::min(std::max(a.nt, b.nt) + 4, a.NTERM + 4);
   for (int t = 1; t <= nt; ++t) {
     if (!same_coef(a.cf[t], b.cf[t])) return num("coefficient of term", t, t);
     if (a.itb[t] != b.itb[t] || a.ite[t] != b.ite[t]) return num("slots of term", t, t);
   }
-  const int top = std::min(std::max(a.itetop, b.itetop), zyp::NTOT + 1);
+  const int top = std::min(std::max(a.itetop, b.itetop), a.NTOT + 1);
   for (int k = 1; k <= top; ++k)
     if (a.ivar[k] != b.ivar[k] || a.iexp[k] != b.iexp[k]) return num("factor slot", k, k);
   return "";
@@ -170,9 +170,9 @@ std::unique_ptr<State> store_with_vars(int nvars) {
 // may reach it; the terms in between are left empty.
 void crowd(State& S, Gen& g, int room_terms, int room_slots) {
   if (g.chance(0.5)) {
-    S.nt = std::max(S.nt, zyp::NTERM - room_terms);
+    S.nt = std::max(S.nt, S.NTERM - room_terms);
   } else {
-    const int top = std::max(S.itetop, zyp::NTOT - room_slots);
+    const int top = std::max(S.itetop, S.NTOT - room_slots);
     S.itetop = top;
   }
   S.maxnt = std::max(S.maxnt, S.nt);
