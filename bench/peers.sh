@@ -20,22 +20,38 @@ zyp=$(realpath "$zyp")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Whole-process wall time in seconds and peak resident set in KiB of one
-# command run in the current folder.
+# Whole-process wall time in seconds (the best of up to five runs while
+# they take less than two seconds together) and peak resident set in KiB
+# (GNU time, when installed) of one command run in the current folder;
+# ">limit" when it runs past PEER_LIMIT seconds.
 measure() {
   python3 - "$@" <<'EOF'
-import os, resource, subprocess, sys, time
+import os, subprocess, sys, tempfile, time
 limit = float(os.environ.get("PEER_LIMIT", "600"))
-t = time.perf_counter()
-try:
-    p = subprocess.run(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=limit)
-    code = p.returncode
-except subprocess.TimeoutExpired:
-    print(f">{limit:.0f} 0 timeout")
-    sys.exit(0)
-t = time.perf_counter() - t
-print(f"{t:.3f} {resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss} {code}")
+gnutime = os.path.exists("/usr/bin/time")
+best, rss, spent, code = None, 0, 0.0, 0
+for _ in range(5):
+    with tempfile.NamedTemporaryFile() as f:
+        cmd = sys.argv[1:]
+        if gnutime:
+            cmd = ["/usr/bin/time", "-f", "%M", "-o", f.name] + cmd
+        t = time.perf_counter()
+        try:
+            p = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, timeout=limit)
+        except subprocess.TimeoutExpired:
+            print(f">{limit:.0f} 0 timeout")
+            sys.exit(0)
+        t = time.perf_counter() - t
+        code = p.returncode
+        if gnutime:
+            words = open(f.name).read().split()
+            rss = max(rss, int(words[-1]) if words else 0)
+    best = t if best is None else min(best, t)
+    spent += t
+    if spent > 2 or code != 0:
+        break
+print(f"{best:.4f} {rss} {code}")
 EOF
 }
 

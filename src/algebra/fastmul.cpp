@@ -29,7 +29,7 @@ namespace zyp {
 
 namespace {
 
-constexpr uint64_t kDenseMax = uint64_t{1} << 16;  // dense table entries
+constexpr uint64_t kDenseMax = uint64_t{1} << 14;  // dense table entries
 constexpr uint64_t kBoxMax = uint64_t{1} << 62;    // key space
 constexpr size_t kChunkPairsMax = size_t{1} << 18; // run pairs listed
 constexpr uint64_t kNoKey = ~uint64_t{0};
