@@ -310,3 +310,34 @@ TEST(FastPath, OperandOutOfOrderAndExponentOverflow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fast product that meets a coefficient overflow while the store is large
+// enough for the report's dump to pass what the run holds before handing
+// output to the sink: the report the fast path runs into must never reach
+// the sink, so the sink receives exactly the output of the same run held in
+// memory.
+TEST(FastPath, ReportInsideAFastProductNeverReachesTheSink) {
+  if (std::string(zyptest::build_name()) != "rat")
+    GTEST_SKIP() << "coefficients of this build do not overflow";
+  std::string script = "order e x y z\nndump = 1\nnp = 0\ndef a\n1\nx\ny\nz\n\ncompute f = a\n";
+  for (int k = 0; k < 16; ++k) script += "compute f = f * a\n";
+  script += "def big\n100000\n100000 x\n\ncompute b = big * big\ncompute c = b * b\nend input\n";
+  const zyp::RunResult held = zyp::run(script, zyptest::fixed_clock);
+  ASSERT_GT(held.out.size(), size_t{68000});  // more than the run holds back
+  std::string sunk;
+  zyp::RunOptions opt;
+  opt.sink = [&](std::string_view s) {
+    sunk.append(s);
+    return true;
+  };
+  const zyp::RunResult r = zyp::run(script, zyptest::fixed_clock, opt);
+  EXPECT_EQ(r.status, held.status);
+  EXPECT_TRUE(sunk == held.out) << "the sink received " << sunk.size()
+                                << " bytes, the held output has " << held.out.size();
+  EXPECT_EQ(held.status, 1);
+  EXPECT_NE(held.out.find(zyp::tag::ovflow1), std::string::npos);
+}
+
+}  // namespace
