@@ -134,11 +134,6 @@ void product_term(State& S, Coef c, const Right& R) {
   zypref::movtrm(S, t, hi);
 }
 
-inline bool above_maxe(const State& S, int t) {
-  const int k = S.itb[t];
-  return S.ivar[k] == 2 && S.iexp[k] > S.maxe;
-}
-
 }  // namespace
 
 void prodtm(State& S, Coef c) { product_term(S, c, MainFactors{S}); }
