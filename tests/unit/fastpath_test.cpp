@@ -92,7 +92,7 @@ const Shape kShapes[] = {
     {1, 0, 4, 12, 0.8},       {3, 0, 3, 25, 0.5},     {4, 0, 2, 60, 0.6},
     {3, -2, 3, 25, 0.5},      {6, -1, 2, 30, 0.3},    {12, 0, 2, 30, 0.25},
     {3, 0, 3000, 25, 0.6},    {2, -20000, 20000, 15, 0.7},
-    {40, 0, 1, 40, 0.1},      {2, 0, 40, 120, 0.9},
+    {40, 0, 1, 40, 0.1},      {2, 0, 40, 120, 0.9},     {3, 0, 2000, 45, 0.9},
 };
 
 struct Gen {
@@ -101,15 +101,17 @@ struct Gen {
   int in(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
   bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
 
+  bool large = false;  // whether large coefficients are drawn
+
   // Small whole numbers and fractions that cancel often; now and then a
-  // tiny one (real: products below the zero threshold), a zero, or a large
-  // one (rational: products and sums beyond 32 bits).
+  // tiny one (real: products below the zero threshold), a zero, or (when
+  // `large`) a large one (rational: products and sums beyond 32 bits).
   Coef coef(State& S) {
     const int r = in(0, 99);
     Coef c;
     if (r < 3) c = q(0);
     else if (r < 6) c = q(1, 1000000);
-    else if (r < 8) c = q(in(1 << 20, 2147483647), in(1, 3));
+    else if (r < 8 && large) c = q(in(1 << 20, 2147483647), in(1, 3));
     else c = q(in(-3, 3) == 0 ? 1 : in(-3, 3), in(1, 4));
     return zyp::coef_mul(S, c, zyp::coef_one());  // reduced (rational)
   }
@@ -188,6 +190,7 @@ TEST(FastPath, ProductsLeaveTheStoreOfTheTermByTermProduct) {
     const Shape& sh = kShapes[g.in(0, std::size(kShapes) - 1)];
     auto S = store_with_vars(sh.nvars);
     S->maxe = g.chance(0.5) ? 9999 : g.in(0, 6);
+    g.large = g.chance(0.3);
     const int A = var(*S, "a"), B = var(*S, "b");
     if (bombs([&] {
           g.sum(*S, A, sh, g.in(1, sh.maxterms));
@@ -256,6 +259,7 @@ TEST(FastPath, OrderLeavesTheStoreOfTheInsertion) {
     const Shape& sh = kShapes[g.in(0, std::size(kShapes) - 1)];
     auto S = store_with_vars(sh.nvars);
     S->maxe = g.chance(0.5) ? 9999 : g.in(0, 4);
+    g.large = g.chance(0.3);
     S->ndump = g.chance(0.3) ? 1 : 0;
     const int before = var(*S, "b"), V = var(*S, "v"), after = var(*S, "w");
     const int n = g.in(1, 3 * sh.maxterms);
