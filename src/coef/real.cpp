@@ -227,6 +227,8 @@ std::string coef_dump_group(const State& S, int i) {
   return fi(i, 9) + ff(S.cf[i].x, 8, 2) + fi(S.itb[i], 6) + fi(S.ite[i], 6);
 }
 
+void coef_collect(State&) {}
+
 const char* const kDumpHeading = "       i     tm     itb   ite";
 
 // ------------------------------------------------------------ reader

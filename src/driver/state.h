@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,10 @@ struct State {
   std::string out;                   // text of "zypout"
   ClockFn clock;
   CommandHook after_command;         // may be empty
+
+  // ---- zypbig: the pool of coefficients too large for a Coef, owned by
+  // the run and known only to coef/ (empty in the other programs)
+  std::shared_ptr<void> coef_pool;
 };
 
 // Thrown by bomb() after the fatal report is written; caught at the run entry.

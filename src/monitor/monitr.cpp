@@ -225,6 +225,7 @@ void monitr(State& S) {
     timing(S);
     if (S.np >= 2) echo(S);
     bool end = dispatch(S);
+    coef_collect(S);
     if (S.after_command) S.after_command(S);
     if (end) return;
   }
