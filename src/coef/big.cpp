@@ -81,8 +81,9 @@ void set_wide(mpz_class& z, i128 v) {
   if (v < 0) mpz_neg(z.get_mpz_t(), z.get_mpz_t());
 }
 
+// z as a word pair when it lies within the bounds of fits().
 bool get_wide(const mpz_class& z, i128& v) {
-  if (mpz_sizeinbase(z.get_mpz_t(), 2) > 124) return false;
+  if (mpz_sizeinbase(z.get_mpz_t(), 2) > 125) return false;
   const u128 m = (static_cast<u128>(mpz_getlimbn(z.get_mpz_t(), 1)) << 64) |
                  mpz_getlimbn(z.get_mpz_t(), 0);
   v = sgn(z) < 0 ? -static_cast<i128>(m) : static_cast<i128>(m);
@@ -236,7 +237,10 @@ std::string num_text(Coef a) { return is_big(a) ? entry(a).n.get_str() : text(nu
 std::string den_text(Coef a) { return is_big(a) ? entry(a).d.get_str() : text(den(a)); }
 
 bool fits32(Coef a, bool numerator) {
-  if (is_big(a)) return false;
+  if (is_big(a)) {
+    const mpz_class& z = numerator ? entry(a).n : entry(a).d;
+    return mpz_cmp_si(z.get_mpz_t(), INT32_MIN) >= 0 && mpz_cmp_si(z.get_mpz_t(), INT32_MAX) <= 0;
+  }
   const i128 v = numerator ? num(a) : den(a);
   return v >= INT32_MIN && v <= INT32_MAX;
 }
@@ -410,13 +414,13 @@ int coef_diff_order(State& S, Coef a) {
 
 // Positions 1..23 as zyprat lays them out: the numerator in 11 columns,
 // "/" and the denominator after it, the whole shifted right by
-// min(23 - L, 8). Longer parts widen the field.
+// min(23 - L, 8). Longer parts widen the field, still after one blank.
 std::string coef_print_field(State& S, int i) {
   const Coef c = S.cf[i];
   std::string f = field(num_text(c), 11);
   if (!den_is_one(c)) f += "/" + den_text(c);
   const int L = static_cast<int>(f.size());
-  const int s = std::max(0, std::min(23 - L, 8));
+  const int s = std::max(1, std::min(23 - L, 8));
   std::string r(static_cast<size_t>(s), ' ');
   r += f;
   if (r.size() < 23) r.resize(23, ' ');
@@ -445,9 +449,8 @@ std::string coef_stmt_text(State& S, int i) {
 std::string coef_dump_group(const State& S, int i) {
   const Coef c = S.cf[i];
   auto part = [&c](bool numerator) {
-    if (fits32(c, numerator))
-      return fi(static_cast<long long>(numerator ? num(c) : den(c)), 5);
-    return " " + (numerator ? num_text(c) : den_text(c));
+    const std::string t = numerator ? num_text(c) : den_text(c);
+    return fits32(c, numerator) ? fi(std::stoll(t), 5) : " " + t;
   };
   return fi(i, 8) + part(true) + part(false) + fi(S.itb[i], 5) + fi(S.ite[i], 5);
 }
