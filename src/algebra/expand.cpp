@@ -57,7 +57,7 @@ void expnd(State& S, int A, int B, int R) {
   int K = 0;
   for (int k = 1;; ++k) {
     if (k > S.nb || coef_binom_done(p)) break;
-    if (k > NTERMT) bomb(S, 3, tag::expnd5);
+    if (k > S.NTERMT) bomb(S, 3, tag::expnd5);
     c = coef_binom_step(S, c, p, k);
     S.cft[k] = c;
     p = coef_minus_one(S, p);

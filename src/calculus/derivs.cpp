@@ -61,7 +61,7 @@ void thderv(State& S) {
   if (at == 0) {
     if (zero) return;
     S.nd += 1;
-    if (S.nd > NDER) bomb(S, 4, tag::NDER);
+    if (S.nd > S.NDER) bomb(S, 4, tag::NDER);
     S.ider[1][S.nd] = i;
     S.ider[2][S.nd] = j;
     S.ider[3][S.nd] = k;
@@ -87,7 +87,7 @@ void thderv(State& S) {
 void setind(State& S) {
   S.newder = 0;
   for (int s = 1; s <= NDIND; ++s)
-    for (int v = 0; v <= NVAR; ++v) S.idind[s][v] = 0;
+    for (int v = 0; v <= S.NVAR; ++v) S.idind[s][v] = 0;
   for (int k = 1; k <= S.nd; ++k) {
     int v = S.ider[1][k];
     int s = 1;

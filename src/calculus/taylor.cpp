@@ -138,7 +138,7 @@ void taylor(State& S) {
 
   // The starred form renames x to a number no variable uses yet.
   const int xfree = S.nv + 1;
-  if (fixed && xfree > NVAR) bomb(S, 4, tag::NVAR);
+  if (fixed && xfree > S.NVAR) bomb(S, 4, tag::NVAR);
 
   const int nterms = S.ise[sv] - S.isb[sv] + 1;
   for (int n = 0; n < nterms; ++n) {

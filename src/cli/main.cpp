@@ -1,12 +1,18 @@
-// Program entry: reads "zypin", runs the script, writes "zypout".
+// Program entry: the command line, the script and output files, and the
+// signals that stop a run. Everything else is the run (zyp::run).
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <new>
 #include <string>
 
+#include "cli/cli.h"
 #include "monitor/monitor.h"
 
 namespace {
@@ -29,40 +35,137 @@ zyp::DateTime now() {
   return d;
 }
 
-// The whole text of "zypin"; false when it cannot be opened or read (a
-// folder of that name opens but does not read).
-bool slurp(std::string& text) {
-  std::FILE* in = std::fopen("zypin", "rb");
+const std::string prog = zyp::cfg::kProgram;
+
+// The name of a file as messages show it.
+std::string shown(const std::string& name, bool output) {
+  if (name == "-") return output ? "standard output" : "standard input";
+  return "\"" + name + "\"";
+}
+
+// The whole text of the script; false when it cannot be opened or read (a
+// folder opens but does not read).
+bool slurp(const std::string& name, std::string& text) {
+  std::FILE* in = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
   if (in == nullptr) return false;
   char buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
   const bool ok = std::ferror(in) == 0;
-  std::fclose(in);
+  if (in != stdin) std::fclose(in);
   return ok;
+}
+
+// ---- signals: the run is stopped at once; what was written stays.
+
+volatile std::sig_atomic_t g_line = 0;
+
+void put_number(char* buf, size_t& n, long v) {
+  char d[24];
+  int k = 0;
+  do {
+    d[k++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v > 0 && k < 20);
+  while (k > 0) buf[n++] = d[--k];
+}
+
+extern "C" void on_stop(int sig) {
+  // Only async-signal-safe calls: compose the line by hand, write, _exit.
+  char buf[160];
+  size_t n = 0;
+  auto put = [&](const char* s) {
+    while (*s != '\0' && n < sizeof buf - 24) buf[n++] = *s++;
+  };
+  put(zyp::cfg::kProgram);
+  put(sig == SIGINT ? ": stopped by SIGINT" : ": stopped by SIGTERM");
+  if (g_line > 0) {
+    put(" in the command at input line ");
+    put_number(buf, n, g_line);
+  } else {
+    put(" before the first command");
+  }
+  buf[n++] = '\n';
+  ssize_t w = write(STDERR_FILENO, buf, n);
+  (void)w;
+  _exit(128 + sig);
+}
+
+void install_handlers() {
+  struct sigaction sa {};
+  sa.sa_handler = on_stop;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  // A closed pipe is a write error of the output, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+int fail(const std::string& msg) {
+  std::cerr << prog << ": " << msg << "\n";
+  return 2;
 }
 
 }  // namespace
 
-// Exit status: 0 after a normal end, 1 after a fatal report, 2 when a file
-// cannot be opened, read or written (nothing is run or written then).
-int main() {
+// Exit status: 0 normal end, 1 after a fatal report, 2 for the command
+// line, files, lost output or capacities that cannot be had, 128 + signal
+// when stopped.
+int main(int argc, char** argv) {
+  zyp::CommandLine cl;
+  const std::string err = zyp::parse_command_line(argc, argv, cl);
+  if (!err.empty()) {
+    std::cerr << prog << ": " << err << "\n"
+              << "Try '" << prog << " --help' for more information.\n";
+    return 2;
+  }
+  if (cl.help || cl.version) {
+    std::cout << (cl.help ? zyp::usage_text() : zyp::version_text());
+    std::cout.flush();
+    return std::cout ? 0 : 2;
+  }
+
+  const double need = zyp::table_bytes(cl.caps);
+  const double have = static_cast<double>(sysconf(_SC_PHYS_PAGES)) *
+                      static_cast<double>(sysconf(_SC_PAGE_SIZE));
+  if (have > 0 && need > have)
+    return fail("cannot allocate the tables for these capacities (" +
+                std::to_string(static_cast<long long>(need / 1048576)) + " MiB; the machine has " +
+                std::to_string(static_cast<long long>(have / 1048576)) + " MiB)");
+
   std::string text;
-  if (!slurp(text)) {
-    std::cerr << "zyp: cannot read input file \"zypin\": " << std::strerror(errno) << "\n";
-    return 2;
+  if (!slurp(cl.script, text))
+    return fail("cannot read input file " + shown(cl.script, false) + ": " +
+                std::strerror(errno));
+  std::FILE* out = cl.output == "-" ? stdout : std::fopen(cl.output.c_str(), "wb");
+  if (out == nullptr)
+    return fail("cannot create output file " + shown(cl.output, true) + ": " +
+                std::strerror(errno));
+
+  install_handlers();
+  int write_errno = 0;
+  zyp::RunOptions opt;
+  opt.caps = cl.caps;
+  opt.line_watch = &g_line;
+  opt.sink = [&](std::string_view s) {
+    if (std::fwrite(s.data(), 1, s.size(), out) != s.size() || std::fflush(out) != 0) {
+      write_errno = errno;
+      return false;
+    }
+    return true;
+  };
+  zyp::RunResult r;
+  try {
+    r = zyp::run(text, now, opt);
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory for the tables of these capacities");
   }
-  std::FILE* out = std::fopen("zypout", "wb");
-  if (out == nullptr) {
-    std::cerr << "zyp: cannot create output file \"zypout\": " << std::strerror(errno) << "\n";
-    return 2;
+  const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
+  if (r.status == 2 || !closed) {
+    if (write_errno == 0) write_errno = errno;
+    return fail("cannot write output file " + shown(cl.output, true) + ": " +
+                std::strerror(write_errno));
   }
-  zyp::RunResult r = zyp::run(text, now);
-  bool ok = std::fwrite(r.out.data(), 1, r.out.size(), out) == r.out.size();
-  ok = (std::fclose(out) == 0) && ok;
-  if (!ok) {
-    std::cerr << "zyp: cannot write output file \"zypout\": " << std::strerror(errno) << "\n";
-    return 2;
-  }
+  if (r.status == 1) std::cerr << zyp::report_summary(r, cl.caps);
   return r.status;
 }

@@ -391,9 +391,9 @@ int coef_exponent(State& S, Coef a) {
   return static_cast<int>(a.n);
 }
 
-// A term number is a positive whole number within 16 bits.
-bool coef_term_number(Coef a, int& k) {
-  const bool small = within64(a) && a.n > 0 && a.n <= 32767 && a.d == 1;
+// A term number is a positive whole number up to the limit.
+bool coef_term_number(Coef a, int& k, int limit) {
+  const bool small = within64(a) && a.n > 0 && a.n <= limit && a.d == 1;
   k = small ? static_cast<int>(a.n) : 0;
   return small;
 }
@@ -457,20 +457,22 @@ std::string coef_dump_group(const State& S, int i) {
 
 const char* const kDumpHeading = "        i  itn  itd  itb  ite";
 
-// Marks the pool entries held by the term store (tops and the spare
-// terms above them, which a dump shows) and by the whole scratch store,
+// Marks the pool entries held by the term store (up to the top and the
+// spare terms above it, which a dump shows) and by the whole scratch store,
 // and frees the rest. Runs only once enough entries were handed out since
-// the last collection, so a command costs nothing while few are made.
+// the last collection, so a command costs nothing while few are made; and
+// never while a copy of the State shares the pool.
 void coef_collect(State& S) {
-  if (!S.coef_pool) return;
+  if (!S.coef_pool || S.coef_pool.use_count() > 1) return;
   Pool& P = pool_of(S);
   if (P.made < std::max<size_t>(4096, P.live)) return;
-  auto mark = [](const Coef* cf, int lo, int hi) {
-    for (int i = lo; i <= hi; ++i)
-      if (is_big(cf[i])) entry(cf[i]).mark = true;
+  auto mark = [](const Table<Coef>& t, size_t top) {
+    top = std::min(top, t.size() == 0 ? 0 : t.size() - 1);
+    for (size_t i = 1; i <= top; ++i)
+      if (is_big(t[i])) entry(t[i]).mark = true;
   };
-  mark(S.cf, 1, std::min<int>(S.nt + 4, static_cast<int>(std::size(S.cf)) - 1));
-  mark(S.cft, 1, static_cast<int>(std::size(S.cft)) - 1);
+  mark(S.cf, static_cast<size_t>(std::max(S.nt, 0)) + 4);
+  mark(S.cft, S.cft.size());
   P.live = 0;
   for (Entry& e : P.entries) {
     if (!e.used) continue;

@@ -35,8 +35,9 @@ Coef coef_powmul(State& S, Coef c, Coef x, int e, const char* zerotag);
 Coef coef_binom_step(State& S, Coef c, Coef p, int k);
 Coef coef_minus_one(State& S, Coef p);
 bool coef_binom_done(Coef p);
-// Term number held as a coefficient (extract): false when not valid.
-bool coef_term_number(Coef a, int& k);
+// Term number held as a coefficient (extract): false when not a whole
+// number from 1 to `limit` (32767, or the term capacity when larger).
+bool coef_term_number(Coef a, int& k, int limit = 32767);
 void coef_bad_term_line(State& S, Coef a, const char* name, int len);
 // Differentiation order held in a variable ("comput15", "comput16").
 int coef_diff_order(State& S, Coef a);

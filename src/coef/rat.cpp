@@ -198,10 +198,10 @@ int coef_exponent(State& S, Coef a) {
   return a.n;
 }
 
-// A term number is a positive whole number within 16 bits.
-bool coef_term_number(Coef a, int& k) {
+// A term number is a positive whole number up to the limit.
+bool coef_term_number(Coef a, int& k, int limit) {
   k = a.n;
-  return a.n > 0 && a.n <= 32767 && a.d == 1;
+  return a.n > 0 && a.n <= limit && a.d == 1;
 }
 
 void coef_bad_term_line(State& S, Coef a, const char* name, int len) {
@@ -247,8 +247,8 @@ std::string coef_stmt_text(State& S, int i) {
 }
 
 std::string coef_dump_group(const State& S, int i) {
-  return fi(i, 8) + fi(S.cf[i].n, 5) + fi(S.cf[i].d, 5) + fi(S.itb[i], 5) +
-         fi(S.ite[i], 5);
+  return fw(i, 8) + fi(S.cf[i].n, 5) + fi(S.cf[i].d, 5) + fw(S.itb[i], 5) +
+         fw(S.ite[i], 5);
 }
 
 void coef_collect(State&) {}

@@ -187,14 +187,21 @@ int coef_exponent(State& S, Coef a) {
 }
 
 // The value plus 0.1 in single precision, truncated toward zero.
-bool coef_term_number(Coef a, int& k) {
+// Past 32767 (a raised term capacity) the value is read in double precision,
+// which holds every term number exactly.
+bool coef_term_number(Coef a, int& k, int limit) {
   const float f = std::trunc(static_cast<float>(a.x) + 0.1f);
-  if (!(f >= 1.0f && f <= 32767.0f)) {
-    k = 0;
-    return false;
+  if (f >= 1.0f && f <= 32767.0f) {
+    k = static_cast<int>(f);
+    return true;
   }
-  k = static_cast<int>(f);
-  return true;
+  const double g = std::trunc(a.x + 0.1);
+  if (f > 32767.0f && g <= static_cast<double>(limit)) {
+    k = static_cast<int>(g);
+    return true;
+  }
+  k = 0;
+  return false;
 }
 
 void coef_bad_term_line(State& S, Coef a, const char* name, int len) {
@@ -224,7 +231,7 @@ std::string coef_print_field(State& S, int i) {
 std::string coef_stmt_text(State& S, int i) { return rtext(S, i, '+').text(); }
 
 std::string coef_dump_group(const State& S, int i) {
-  return fi(i, 9) + ff(S.cf[i].x, 8, 2) + fi(S.itb[i], 6) + fi(S.ite[i], 6);
+  return fw(i, 9) + ff(S.cf[i].x, 8, 2) + fw(S.itb[i], 6) + fw(S.ite[i], 6);
 }
 
 void coef_collect(State&) {}

@@ -114,7 +114,7 @@ void extrct(State& S) {
     if (t == 0) bomb(S, 3, tag::extrct1);
     const int nlen = std::min(n2.last - n2.first + 1, NAMEL);
     int k = 0;
-    if (!coef_term_number(S.cf[t], k)) {
+    if (!coef_term_number(S.cf[t], k, std::max(32767, S.NTERM))) {
       coef_bad_term_line(S, S.cf[t], S.cline + n2.first, nlen);
       bomb(S, 3, tag::extrct2);
     }

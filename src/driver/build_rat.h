@@ -6,6 +6,8 @@
 namespace zyp::cfg {
 
 inline constexpr bool kReal = false;
+inline constexpr const char* kProgram = "zyprat";
+inline constexpr const char* kCoefKind = "coefficients are exact fractions of 32-bit integers";
 inline constexpr const char* kVersion = " version 85/6/20 ";
 inline constexpr int kMitayWidth = 2;   // banner field width of MITAY
 inline constexpr int NINL = 180;
@@ -65,6 +67,7 @@ inline constexpr const char monitr7[] = " monitr7";
 inline constexpr const char monitr8[] = " monitr8";
 inline constexpr const char monitr9[] = " monitr9";
 inline constexpr const char monitr10[] = "monitr10";
+inline constexpr const char monitr11[] = "monitr11";  // return with no call in the batch
 inline constexpr const char putfirst[] = "putfirst";
 inline constexpr const char returnq[] = " return?";
 inline constexpr const char call[] = "call    ";

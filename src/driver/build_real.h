@@ -6,6 +6,8 @@
 namespace zyp::cfg {
 
 inline constexpr bool kReal = true;
+inline constexpr const char* kProgram = "zypreal";
+inline constexpr const char* kCoefKind = "coefficients are double-precision reals";
 inline constexpr const char* kVersion = " version 85/6/21 ";
 inline constexpr int kMitayWidth = 3;
 inline constexpr int NINL = 300;
@@ -63,6 +65,7 @@ inline constexpr const char monitr7[] = "monitr7 ";
 inline constexpr const char monitr8[] = "monitr8 ";
 inline constexpr const char monitr9[] = "monitr9 ";
 inline constexpr const char monitr10[] = "monitr10";
+inline constexpr const char monitr11[] = "monitr11";  // return with no call in the batch
 inline constexpr const char putfirst[] = "putfirst";
 inline constexpr const char returnq[] = "return? ";
 inline constexpr const char call[] = "call    ";

@@ -19,12 +19,17 @@ void settop(State& S, int p);    // itetop := ite(nt) := p (NTOT check)
 // Call before writing factor slot k above the top: a slot beyond NTOT ends
 // the run with the NTOT report before anything is written there.
 inline void slotcheck(State& S, int k) {
-  if (k > NTOT) settop(S, k);
+  if (k > S.NTOT) settop(S, k);
 }
 // Writes one output line (a newline is added).
 void wline(State& S, std::string_view text);
+// Hands the output written so far to the sink (throws OutputLost when the
+// sink refuses it); without a sink the output stays in S.out.
+void flush_out(State& S);
 // Integer right-aligned in w columns; asterisks when it does not fit.
 std::string fi(long long v, int w);
+// Integer right-aligned in at least w columns, wider when it needs more.
+std::string fw(long long v, int w);
 // Fixed-point number in w columns with d decimals; asterisks when too wide.
 std::string ff(double v, int w, int d);
 // Ends the run when an exponent left the 16-bit range (kind 3, "expo16").

@@ -1,11 +1,38 @@
 // Run frame: the capacity checks of the two store tops and the fixed-width
 // text fields.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "driver/driver.h"
 
 namespace zyp {
+
+namespace {
+
+constexpr size_t kFlushAt = 1 << 16;  // output bytes held before the sink takes them
+
+// Characters of v written in decimal, its sign included.
+int digits(long long v) {
+  char buf[32];
+  return std::snprintf(buf, sizeof buf, "%lld", v);
+}
+
+}  // namespace
+
+State::State(const Caps& c)
+    : NTERM(c.nterm), NTOT(c.ntot), NVAR(c.nvar), NINCH(c.ninch),
+      NINL(c.ninl), NLAB(c.nlab), NDER(c.nder), NTERMT(c.nterm / 2),
+      NTOTT(c.ntot / 2),
+      cf(NTERM + 5), itb(NTERM + 5), ite(NTERM + 5),
+      iexp(NTOT + 12), ivar(NTOT + 12),
+      lpv(NVAR + 1), ios(NVAR + 1), iosi(NVAR + 2), isb(NVAR + 1),
+      ise(NVAR + 1), pv(NVAR + 1, NAMEL),
+      ider(4, NDER + 1), idind(NDIND + 1, NVAR + 1),
+      lablin(NLAB + 1), lablen(NLAB + 1), labnam(NLAB + 1, NAMEL),
+      ilb(NINL + 1), ile(NINL + 1), linch(NINCH + 1),
+      cft(NTERMT + 1), itbt(NTERMT + 1), itet(NTERMT + 1),
+      iexpt(NTOTT + 1), ivart(NTOTT + 1) {}
 
 // ------------------------------------------------------------ text fields
 
@@ -31,9 +58,19 @@ std::string ff(double v, int w, int d) {
   return s;
 }
 
+std::string fw(long long v, int w) { return fi(v, std::max(w, digits(v))); }
+
 void wline(State& S, std::string_view text) {
   S.out.append(text);
   S.out.push_back('\n');
+  if (S.sink && S.out.size() >= kFlushAt) flush_out(S);
+}
+
+void flush_out(State& S) {
+  if (!S.sink || S.out.empty()) return;
+  const bool ok = S.sink(S.out);
+  S.out.clear();
+  if (!ok) throw OutputLost{};
 }
 
 // ------------------------------------------------------------ capacity checks
@@ -44,15 +81,15 @@ void wline(State& S, std::string_view text) {
 void newtrm(State& S) {
   S.nt += 1;
   if (S.nt > S.maxnt) S.maxnt = S.nt;
-  if (S.maxnt > NTERM) bomb(S, 4, tag::NTERM);
+  if (S.maxnt > S.NTERM) bomb(S, 4, tag::NTERM);
 }
 
 void settop(State& S, int p) {
-  if (p < 0 || p > NTOT + 1) p = NTOT + 1;
+  if (p < 0 || p > S.NTOT + 1) p = S.NTOT + 1;
   S.itetop = p;
   S.ite[S.nt] = p;
   if (p > S.maxite) S.maxite = p;
-  if (S.maxite > NTOT) bomb(S, 4, tag::NTOT);
+  if (S.maxite > S.NTOT) bomb(S, 4, tag::NTOT);
 }
 
 int expo16(State& S, long long e) {

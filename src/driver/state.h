@@ -3,30 +3,91 @@
 // elements and element 0 is never used for data.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/build.h"
 
 namespace zyp {
 
-// Capacities shared by both programs (the build headers hold the rest).
-inline constexpr int NTOT = 20000;
-inline constexpr int NVAR = 200;
-inline constexpr int NTERM = 2500;
-inline constexpr int NINCH = 8000;
-inline constexpr int NDER = 70;
+// Fixed limits of the language and the command line.
 inline constexpr int NDIND = 9;
 inline constexpr int MITAY = 9;
-inline constexpr int NTERMT = 1250;
-inline constexpr int NTOTT = 10000;
-using cfg::NINL;
-using cfg::NLAB;
 inline constexpr int NCOL = 127;        // columns of a command line
 inline constexpr int NAMEL = cfg::kNameLen;
+
+// Capacities of the tables, chosen when a run starts. The defaults are the
+// build's own; the scratch stores hold half of the term and factor stores.
+struct Caps {
+  int nterm = 2500;
+  int ntot = 20000;
+  int nvar = 200;
+  int ninch = 8000;
+  int ninl = cfg::NINL;
+  int nlab = cfg::NLAB;
+  int nder = 70;
+};
+inline constexpr Caps kDefaultCaps{};
+
+// A table of zero-filled elements taken from the system as one block: pages
+// the run never touches cost no memory, so large capacities are cheap until
+// they are used. Elements are plain data (zero bytes are their start value).
+template <class T>
+class Table {
+ public:
+  Table() = default;
+  explicit Table(size_t n) : n_(n) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    p_ = static_cast<T*>(std::calloc(n == 0 ? 1 : n, sizeof(T)));
+    if (p_ == nullptr) throw std::bad_alloc();
+  }
+  // Copies (tests and benchmarks snapshot a State) take the whole table.
+  Table(const Table& o) : Table(o.n_) { std::memcpy(p_, o.p_, n_ * sizeof(T)); }
+  Table& operator=(const Table& o) {
+    if (this != &o) {
+      Table t(o);
+      std::swap(p_, t.p_);
+      std::swap(n_, t.n_);
+    }
+    return *this;
+  }
+  ~Table() { std::free(p_); }
+  T& operator[](size_t i) { return p_[i]; }
+  const T& operator[](size_t i) const { return p_[i]; }
+  T* data() { return p_; }
+  const T* data() const { return p_; }
+  size_t size() const { return n_; }
+  // A pointer into the table, for copying runs of elements.
+  T* operator+(size_t i) { return p_ + i; }
+  const T* operator+(size_t i) const { return p_ + i; }
+
+ private:
+  T* p_ = nullptr;
+  size_t n_ = 0;
+};
+
+// A table of rows of `cols` elements each: t[r] is the row, t[r][c] one element.
+template <class T>
+class Grid {
+ public:
+  Grid(size_t rows, size_t cols) : t_(rows * cols), cols_(cols) {}
+  T* operator[](size_t r) { return t_.data() + r * cols_; }
+  const T* operator[](size_t r) const { return t_.data() + r * cols_; }
+
+ private:
+  Table<T> t_;
+  size_t cols_;
+};
 
 // Wall-clock reading handed in by the caller of a run.
 struct DateTime {
@@ -43,43 +104,51 @@ struct KProd {
 struct State;
 // Called after every dispatched command (tests hang the store check here).
 using CommandHook = std::function<void(State&)>;
+// Takes the output as the run writes it; returns false when it was lost.
+using OutputSink = std::function<bool(std::string_view)>;
 
 struct State {
+  explicit State(const Caps& c = kDefaultCaps);
+
+  // ---- capacities in force (fixed for the run; the tables are sized by them)
+  int NTERM, NTOT, NVAR, NINCH, NINL, NLAB, NDER;
+  int NTERMT, NTOTT;         // scratch stores: half of NTERM and NTOT
+
   // ---- term store
   // (spare elements past the capacity: see newtrm and settop)
-  Coef cf[NTERM + 5]{};      // coefficient (itn/itd, or tm)
-  int itb[NTERM + 5]{};      // first factor slot of a term
-  int ite[NTERM + 5]{};      // last factor slot of a term
+  Table<Coef> cf;            // coefficient (itn/itd, or tm)
+  Table<int> itb;            // first factor slot of a term
+  Table<int> ite;            // last factor slot of a term
   // ---- factor store
-  int iexp[NTOT + 12]{};
-  int ivar[NTOT + 12]{};
+  Table<int> iexp;
+  Table<int> ivar;
   // ---- variable table
-  int lpv[NVAR + 1]{};
-  int ios[NVAR + 1]{};
-  int iosi[NVAR + 2]{};      // by order position; one spare for ns + 1
-  int isb[NVAR + 1]{};
-  int ise[NVAR + 1]{};
-  char pv[NVAR + 1][NAMEL]{};
+  Table<int> lpv;
+  Table<int> ios;
+  Table<int> iosi;           // by order position; one spare for ns + 1
+  Table<int> isb;
+  Table<int> ise;
+  Grid<char> pv;             // pv[v]: the NAMEL characters of a name
   // ---- derivative tables
-  int ider[4][NDER + 1]{};          // ider[1..3][k]
-  int idind[NDIND + 1][NVAR + 1]{}; // idind[slot][variable]
+  Grid<int> ider;            // ider[1..3][k]
+  Grid<int> idind;           // idind[slot][variable]
   // ---- label table
-  int lablin[NLAB + 1]{};
-  int lablen[NLAB + 1]{};
-  char labnam[NLAB + 1][NAMEL]{};
+  Table<int> lablin;
+  Table<int> lablen;
+  Grid<char> labnam;
   // ---- line store and buffers
-  int ilb[NINL + 1]{};
-  int ile[NINL + 1]{};
-  char linch[NINCH + 1]{};
+  Table<int> ilb;
+  Table<int> ile;
+  Table<char> linch;
   char alpha[63]{};          // character classes, alpha[1..62]
   char cline[NCOL + 1]{};    // cline[1..127]
   char cline0[NCOL + 1]{};
   // ---- scratch store
-  Coef cft[NTERMT + 1]{};
-  int itbt[NTERMT + 1]{};
-  int itet[NTERMT + 1]{};
-  int iexpt[NTOTT + 1]{};
-  int ivart[NTOTT + 1]{};
+  Table<Coef> cft;
+  Table<int> itbt;
+  Table<int> itet;
+  Table<int> iexpt;
+  Table<int> ivart;
   // ---- work areas
   KProd kp;
   int itw = 0;               // factor top while a derivative term is built
@@ -99,9 +168,16 @@ struct State {
   // ---- the outside world
   std::vector<std::string> input;    // lines of "zypin"
   size_t inpos = 0;                  // next input line to read
-  std::string out;                   // text of "zypout"
+  std::string out;                   // output not yet handed to the sink
+  OutputSink sink;                   // empty: the whole output stays in out
   ClockFn clock;
   CommandHook after_command;         // may be empty
+  // Set to the input line of each command before it runs (may be null);
+  // a signal handler reads it to say where a run was stopped.
+  volatile std::sig_atomic_t* line_watch = nullptr;
+  // The fatal report, once written: its kind and tag.
+  int report_kind = 0;
+  const char* report_tag = nullptr;
 
   // ---- zypbig: the pool of coefficients too large for a Coef, owned by
   // the run and known only to coef/ (empty in the other programs)
@@ -110,11 +186,26 @@ struct State {
 
 // Thrown by bomb() after the fatal report is written; caught at the run entry.
 struct Bombed {};
+// Thrown when the sink refuses output; the run ends at once.
+struct OutputLost {};
+
+// How a run is set up beyond its input text and clock.
+struct RunOptions {
+  Caps caps = kDefaultCaps;
+  CommandHook after_command;         // may be empty
+  OutputSink sink;                   // empty: the output is returned in out
+  volatile std::sig_atomic_t* line_watch = nullptr;
+};
 
 // Outcome of one run.
 struct RunResult {
-  std::string out;
-  int status = 0;   // 0 normal end, 1 after a fatal report
+  std::string out;  // the whole output (without a sink), else empty
+  int status = 0;   // 0 normal end, 1 after a fatal report, 2 output lost
+  // After a fatal report: its kind, its tag (eight characters) and the
+  // input line it names.
+  int kind = 0;
+  std::string tag;
+  int line = 0;
 };
 
 }  // namespace zyp

@@ -58,7 +58,7 @@ Name numv(State& S, int start, int end) {
     }
   }
   S.nv += 1;
-  if (S.nv > NVAR) bomb(S, 4, tag::NVAR);
+  if (S.nv > S.NVAR) bomb(S, 4, tag::NVAR);
   n.num = S.nv;
   S.lpv[n.num] = n.last - n.first + 1;
   store_name(S, n, S.pv[n.num]);
@@ -74,7 +74,7 @@ Name numl(State& S, int start, int end) {
       return n;
     }
   S.nlab += 1;
-  if (S.nlab > NLAB) bomb(S, 4, tag::NLAB);
+  if (S.nlab > S.NLAB) bomb(S, 4, tag::NLAB);
   n.num = S.nlab;
   S.lablen[n.num] = n.last - n.first + 1;
   S.lablin[n.num] = -1;  // not defined until the batch reader meets it

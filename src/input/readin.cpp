@@ -31,7 +31,7 @@ static int firstnb(const char* buf) {
 }
 
 void readin(State& S) {
-  for (int k = 1; k <= NLAB; ++k) S.lablin[k] = -1;
+  for (int k = 1; k <= S.NLAB; ++k) S.lablin[k] = -1;
   S.line = 0;
   S.nlin = 0;
   S.nlab = 0;
@@ -46,7 +46,7 @@ void readin(State& S) {
 
     S.nlin += 1;
     S.nlines += 1;
-    if (S.nlin > NINL) bomb(S, 4, tag::NINL);
+    if (S.nlin > S.NINL) bomb(S, 4, tag::NINL);
 
     int f = firstnb(S.cline);
     if (n != 1 && (reads(S, f, "pro") || reads(S, f, "lab"))) {
@@ -64,7 +64,7 @@ void readin(State& S) {
 
     S.ilb[S.nlin] = p;
     S.ile[S.nlin] = p + n - 1;
-    if (S.ile[S.nlin] > NINCH) bomb(S, 4, tag::NINCH);
+    if (S.ile[S.nlin] > S.NINCH) bomb(S, 4, tag::NINCH);
     std::memcpy(S.linch + p, S.cline + 1, static_cast<size_t>(n));
     p += n;
 
@@ -74,8 +74,8 @@ void readin(State& S) {
       break;
   }
   wline(S, std::string(cfg::kLead) + "number of lines in input file=" +
-               fi(S.nlin, 5) + " labels=" + fi(S.nlab, 2) +
-               "  characters=" + fi(p, 6));
+               fw(S.nlin, 5) + " labels=" + fw(S.nlab, 2) +
+               "  characters=" + fw(p, 6));
 }
 
 bool nxtlin(State& S) {

@@ -10,6 +10,11 @@ namespace zyp {
 // One run: input text in, output text out. `clock` supplies the time.
 RunResult run(const std::string& input_text, ClockFn clock,
               CommandHook after_command = {});
+// The same with capacities, an output sink and a line watch (RunOptions).
+// The State is built from the capacities first: std::bad_alloc when they
+// cannot be had.
+RunResult run(const std::string& input_text, ClockFn clock,
+              const RunOptions& options);
 // Start-up state of the tables (counters start as declared in State).
 void init_state(State& S);
 void monitr(State& S);

@@ -46,9 +46,9 @@ void timing(State& S) {
   if (S.np >= 3)
     wline(S, "          t=" + ff(d, cfg::kTimeDW, cfg::kTimeDD) +
                  " total t=" + ff(t, cfg::kTimeTW, cfg::kTimeTD) +
-                 " ntmntp=" + fi(n, 5) + " nt=" + fi(S.nt, 5) +
-                 " itetop=" + fi(S.itetop, 6) + " maxnt=" + fi(S.maxnt, 5) +
-                 " maxite=" + fi(S.maxite, 6));
+                 " ntmntp=" + fw(n, 5) + " nt=" + fw(S.nt, 5) +
+                 " itetop=" + fw(S.itetop, 6) + " maxnt=" + fw(S.maxnt, 5) +
+                 " maxite=" + fw(S.maxite, 6));
 }
 
 // Settings "maxe", "np", "nb", "ndump".
@@ -154,8 +154,12 @@ bool dispatch(State& S) {
         extrct(S);
         return false;
       case 'f':
-        if (c2 == 'l') readin(S);
-        else txsum(S);
+        if (c2 == 'l') {
+          readin(S);
+          S.iret = 0;  // a call of the batch before has no line here
+        } else {
+          txsum(S);
+        }
         return false;
       case 'g':
         goto_cmd(S);
@@ -185,6 +189,8 @@ bool dispatch(State& S) {
         return false;
       case 'r':
         if (c2 != 'e' || c3 != 't') bomb(S, 3, tag::returnq);
+        // A return with no call in this batch has nowhere to go.
+        if (S.iret == 0) bomb(S, 3, tag::monitr11);
         S.line = S.iret;
         return false;
       case 's':
@@ -224,9 +230,11 @@ void monitr(State& S) {
     }
     timing(S);
     if (S.np >= 2) echo(S);
+    if (S.line_watch != nullptr) *S.line_watch = S.line;
     bool end = dispatch(S);
     coef_collect(S);
     if (S.after_command) S.after_command(S);
+    flush_out(S);
     if (end) return;
   }
 }

@@ -51,6 +51,8 @@ void bomb(State& S, int kind, const char* tag) {
     ~Reset() { active = false; }
   } reset;
 
+  S.report_kind = kind;
+  S.report_tag = tag;
   const std::string t(tag, 8);
   const std::string too_small =
       t + " is too small for your problem." + "  Recompile with bigger " + t;
@@ -58,28 +60,28 @@ void bomb(State& S, int kind, const char* tag) {
   if constexpr (cfg::kReal) {
     if (kind == 4) wline(S, too_small);
     else if (kind == 3 || kind < 1 || kind > 5) wline(S, t);
-    wline(S, "input line number" + fi(S.line, 5) + " was:");
+    wline(S, "input line number" + fw(S.line, 5) + " was:");
     wline(S, c0);
     jobrun(S);
     wline(S, "");
-    wline(S, "nu. derivatives=" + fi(S.nd, 3) + "   nu. variables=" +
-                 fi(S.nv, 3) + "nu. sums=" + fi(S.ns, 3) +
-                 "  max nu. terms=" + fi(S.maxnt, 5));
-    wline(S, "  max total nu. variables=" + fi(S.maxite, 6) +
-                 " input lines=" + fi(S.line, 5));
+    wline(S, "nu. derivatives=" + fw(S.nd, 3) + "   nu. variables=" +
+                 fw(S.nv, 3) + "nu. sums=" + fw(S.ns, 3) +
+                 "  max nu. terms=" + fw(S.maxnt, 5));
+    wline(S, "  max total nu. variables=" + fw(S.maxite, 6) +
+                 " input lines=" + fw(S.line, 5));
     if (S.ndump != 0) dump(S);
     wline(S, "time used=" + ff(time_used(S), 9, 2) + " seconds");
   } else {
     if (kind == 3) wline(S, " " + t);
     else if (kind == 4) wline(S, " " + too_small);
     else if (kind != 1 && kind != 5) wline(S, " parameter error");
-    wline(S, " BOMB: input line nu." + fi(S.line, 5) + " was:");
+    wline(S, " BOMB: input line nu." + fw(S.line, 5) + " was:");
     wline(S, " " + c0);
-    wline(S, " nu. derivatives=" + fi(S.nd, 3) + "   nu. variables=" +
-                 fi(S.nv, 3) + " nu. sums=" + fi(S.ns, 3));
-    wline(S, "  max nu. terms=" + fi(S.maxnt, 5) +
-                 "  max total nu. variables=" + fi(S.maxite, 6) +
-                 " input lines=" + fi(S.line, 5));
+    wline(S, " nu. derivatives=" + fw(S.nd, 3) + "   nu. variables=" +
+                 fw(S.nv, 3) + " nu. sums=" + fw(S.ns, 3));
+    wline(S, "  max nu. terms=" + fw(S.maxnt, 5) +
+                 "  max total nu. variables=" + fw(S.maxite, 6) +
+                 " input lines=" + fw(S.line, 5));
     jobrun(S);
     if (S.ndump != 0) dump(S);
     wline(S, " time used=" + ff(time_used(S), 9, 2) + " seconds");
@@ -127,32 +129,49 @@ static void split_lines(const std::string& text, std::vector<std::string>& out) 
 
 RunResult run(const std::string& input_text, ClockFn clockfn,
               CommandHook after_command) {
-  auto S = std::make_unique<State>();
+  RunOptions o;
+  o.after_command = std::move(after_command);
+  return run(input_text, std::move(clockfn), o);
+}
+
+RunResult run(const std::string& input_text, ClockFn clockfn,
+              const RunOptions& opt) {
+  auto S = std::make_unique<State>(opt.caps);
   S->clock = std::move(clockfn);
-  S->after_command = std::move(after_command);
+  S->after_command = opt.after_command;
+  S->sink = opt.sink;
+  S->line_watch = opt.line_watch;
   split_lines(input_text, S->input);
   RunResult r;
   try {
-    jobrun(*S);
-    S->iclock0 = S->iclock;
-    init_state(*S);
-    wline(*S, std::string(cfg::kVersion) + " NTOT=" + fi(NTOT, 6) +
-                  " NVAR=" + fi(NVAR, 4) + " NTERM=" + fi(NTERM, 5) +
-                  " NINCH=" + fi(NINCH, 5));
-    wline(*S, " NINL=" + fi(NINL, 6) + " NDER=" + fi(NDER, 3) + " NLAB=" +
-                  fi(NLAB, 3) + " NDIND=" + fi(NDIND, 2) + " MITAY=" +
-                  fi(MITAY, cfg::kMitayWidth));
-    monitr(*S);
-    jobrun(*S);
-    wline(*S, " nu. derivatives=" + fi(S->nd, 3) + "  nu. variables=" +
-                  fi(S->nv, 3) + "  nu. sums=" + fi(S->ns, 3));
-    wline(*S, " max nu. terms=" + fi(S->maxnt, 5) +
-                  "  max total nu. variables=" + fi(S->maxite, 6) +
-                  "  input lines=" + fi(S->nlines, 5));
-    wline(*S, " time used=" + ff(time_used(*S), 9, 2) + " seconds");
-    r.status = 0;
-  } catch (const Bombed&) {
-    r.status = 1;
+    try {
+      jobrun(*S);
+      S->iclock0 = S->iclock;
+      init_state(*S);
+      wline(*S, std::string(cfg::kVersion) + " NTOT=" + fw(S->NTOT, 6) +
+                    " NVAR=" + fw(S->NVAR, 4) + " NTERM=" + fw(S->NTERM, 5) +
+                    " NINCH=" + fw(S->NINCH, 5));
+      wline(*S, " NINL=" + fw(S->NINL, 6) + " NDER=" + fw(S->NDER, 3) +
+                    " NLAB=" + fw(S->NLAB, 3) + " NDIND=" + fi(NDIND, 2) +
+                    " MITAY=" + fi(MITAY, cfg::kMitayWidth));
+      monitr(*S);
+      jobrun(*S);
+      wline(*S, " nu. derivatives=" + fw(S->nd, 3) + "  nu. variables=" +
+                    fw(S->nv, 3) + "  nu. sums=" + fw(S->ns, 3));
+      wline(*S, " max nu. terms=" + fw(S->maxnt, 5) +
+                    "  max total nu. variables=" + fw(S->maxite, 6) +
+                    "  input lines=" + fw(S->nlines, 5));
+      wline(*S, " time used=" + ff(time_used(*S), 9, 2) + " seconds");
+      r.status = 0;
+    } catch (const Bombed&) {
+      r.status = 1;
+      r.kind = S->report_kind;
+      r.tag = S->report_tag != nullptr ? std::string(S->report_tag, 8) : "";
+      r.line = S->line;
+    }
+    flush_out(*S);
+  } catch (const OutputLost&) {
+    r.status = 2;
   }
   r.out = std::move(S->out);
   return r;

@@ -62,10 +62,10 @@ std::string check_packed_sum(const State& S, int k, int v) {
 
 std::string check_store(const State& S) {
   // Counters and tops within the tables.
-  if (S.nv < 1 || S.nv > NVAR) return at("nv out of range:", S.nv);
+  if (S.nv < 1 || S.nv > S.NVAR) return at("nv out of range:", S.nv);
   if (S.ns < 1 || S.ns > S.nv) return at("ns out of range:", S.ns);
-  if (S.nt < 1 || S.nt > NTERM) return at("nt out of range:", S.nt);
-  if (S.itetop < 1 || S.itetop > NTOT) return at("itetop out of range:", S.itetop);
+  if (S.nt < 1 || S.nt > S.NTERM) return at("nt out of range:", S.nt);
+  if (S.itetop < 1 || S.itetop > S.NTOT) return at("itetop out of range:", S.itetop);
 
   // 1. Positions and variables are inverse of each other.
   for (int k = 1; k <= S.ns; ++k) {

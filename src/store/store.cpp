@@ -148,18 +148,18 @@ void pack(State& S) {
     for (int i = S.isb[v]; i <= S.ise[v]; ++i) {
       if (coef_zero_pack(S.cf[i])) continue;
       ++ntt;
-      if (ntt > NTERMT) bomb(S, 4, tag::NTERMT);
+      if (ntt > S.NTERMT) bomb(S, 4, tag::NTERMT);
       S.cft[ntt] = S.cf[i];
       S.itbt[ntt] = nf + 1;
       for (int k = S.itb[i]; k <= S.ite[i]; ++k) {
         if (S.iexp[k] == 0) continue;
-        if (nf + 1 > NTOTT) bomb(S, 4, tag::NTOTT);
+        if (nf + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
         ++nf;
         S.ivart[nf] = S.ivar[k];
         S.iexpt[nf] = S.iexp[k];
       }
       if (nf < S.itbt[ntt]) {
-        if (nf + 1 > NTOTT) bomb(S, 4, tag::NTOTT);
+        if (nf + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
         ++nf;
         S.ivart[nf] = 2;
         S.iexpt[nf] = 0;

@@ -168,7 +168,7 @@ void subr(State& S, int p, int q, int s) {
         }
         if (u == w && single && S.np >= 2 && r <= -1) {
           wline(S, std::string(cfg::kReal ? "term" : " term") +
-                       fi(t - sb + 1, 4) + " of " + slot_name(S, s) +
+                       fw(t - sb + 1, 4) + " of " + slot_name(S, s) +
                        " has exponent of " + slot_name(S, u) +
                        " with different sign from " + slot_name(S, p));
         }

@@ -87,12 +87,12 @@ struct PowerCache {
       if (jp > kMaxPow) bomb(S, 4, tag::maxjp);
       ipb[jp] = ntt + 1;
       for (int i = pb; i <= S.nt; ++i) {
-        if (ntt + 1 > NTERMT) bomb(S, 4, tag::NTERMT);
+        if (ntt + 1 > S.NTERMT) bomb(S, 4, tag::NTERMT);
         ++ntt;
         S.cft[ntt] = S.cf[i];
         S.itbt[ntt] = nft + 1;
         for (int f = S.itb[i]; f <= S.ite[i]; ++f) {
-          if (nft + 1 > NTOTT) bomb(S, 4, tag::NTOTT);
+          if (nft + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
           ++nft;
           S.ivart[nft] = S.ivar[f];
           S.iexpt[nft] = S.iexp[f];
@@ -166,7 +166,7 @@ bool subs_into(State& S, int a, int b, int s) {
         const long long pu = static_cast<long long>(pow2(S, u)) * e;
         if (pu + pt > S.maxe) break;
         const int n = S.ite[u] - S.itb[u] + 1;
-        if (n > NTOTT) bomb(S, 4, tag::NTOTT);
+        if (n > S.NTOTT) bomb(S, 4, tag::NTOTT);
         for (int i = 0; i < n; ++i) {
           const int k = S.itb[u] + i;
           S.ivart[i + 1] = S.ivar[k];
@@ -186,7 +186,7 @@ bool subs_into(State& S, int a, int b, int s) {
         }
       } else if (S.np >= 2) {
         wline(S, "  " + slot_name(S, b) + " occurs to a negative power in " +
-                     slot_name(S, s) + "  term " + fi(t - sb + 1, 4));
+                     slot_name(S, s) + "  term " + fw(t - sb + 1, 4));
       }
     }
     if (!done) {

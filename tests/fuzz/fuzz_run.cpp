@@ -57,11 +57,11 @@ bool stop_selfref() {
 }
 
 bool has_selfref(const zyp::State& S) {
-  for (int k = 1; k <= S.ns && k <= zyp::NVAR; ++k) {
+  for (int k = 1; k <= S.ns && k <= zyp::kDefaultCaps.nvar; ++k) {
     const int v = S.iosi[k];
-    if (v < 2 || v > zyp::NVAR) continue;
+    if (v < 2 || v > zyp::kDefaultCaps.nvar) continue;
     for (int t = S.isb[v]; t >= 1 && t <= S.ise[v] && t <= S.nt; ++t)
-      for (int s = S.itb[t]; s >= 1 && s <= S.ite[t] && s <= zyp::NTOT; ++s)
+      for (int s = S.itb[t]; s >= 1 && s <= S.ite[t] && s <= zyp::kDefaultCaps.ntot; ++s)
         if (S.ivar[s] == v) return true;
   }
   return false;

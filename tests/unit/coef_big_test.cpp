@@ -322,20 +322,24 @@ TEST(BigClosedForms, TaylorFactorialsPast13) {
 }
 
 TEST(BigClosedForms, ProductValueAtOne) {
-  // f = (1 + x + y + z)^10, g = f * (f + 1): the coefficients of g add up
-  // to g(1, 1, 1) = 4^10 (4^10 + 1); the largest lie beyond 32 bits.
-  auto r = zyptest::run_checked(
-      "order e x y z\ndef a\n1\nx\ny\nz\n\ndef p = 10\nnb = 10\ncompute f = a ^ p\n"
-      "def u = 1\ncompute h = f + u\ncompute g = f * h\nprint g\nend input\n");
-  ASSERT_EQ(r.result.status, 0) << r.result.out;
-  const auto c = printed(r.result.out.substr(r.result.out.find(" print g")));
-  EXPECT_EQ(c.size(), 1771u);
+  // f = (1 + x + y + z + w)^10, g = f * (f + 1): the coefficients of g add
+  // up to g(1, 1, 1, 1) = 5^10 (5^10 + 1); the largest lie beyond 32 bits.
+  zyp::RunOptions o;
+  o.caps.nterm = 30000;
+  o.caps.ntot = 200000;
+  const auto r = zyp::run(
+      "order e x y z w\ndef a\n1\nx\ny\nz\nw\n\ndef p = 10\nnb = 10\ncompute f = a ^ p\n"
+      "def u = 1\ncompute h = f + u\ncompute g = f * h\nprint g\nend input\n",
+      zyptest::fixed_clock, o);
+  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() - std::min<size_t>(r.out.size(), 2000));
+  const auto c = printed(r.out.substr(r.out.find(" print g")));
+  EXPECT_EQ(c.size(), 10626u);
   mpq_class sum = 0, top = 0;
   for (const auto& q : c) {
     sum += q;
     top = std::max(top, q);
   }
-  const mpz_class f1 = mpz_class(1) << 20;
+  const mpz_class f1 = 9765625;
   EXPECT_EQ(sum, f1 * (f1 + 1));
   EXPECT_GT(top, mpq_class(INT32_MAX));
 }

@@ -298,6 +298,11 @@ TEST(CoefCommon, ExponentAndTermNumberFromAVariable) {
   EXPECT_FALSE(zyp::coef_term_number(I(0), k));
   EXPECT_FALSE(zyp::coef_term_number(I(-3), k));
   EXPECT_FALSE(zyp::coef_term_number(I(65538), k));  // no wrap to term 2
+  // With a raised term capacity the limit follows it.
+  EXPECT_TRUE(zyp::coef_term_number(I(9999999), k, 10000000));
+  EXPECT_EQ(k, 9999999);
+  EXPECT_FALSE(zyp::coef_term_number(I(10000001), k, 10000000));
+  EXPECT_FALSE(zyp::coef_term_number(I(40000), k));
 
   EXPECT_EQ(zyp::coef_diff_order(*S, I(3)), 3);
   EXPECT_EQ(zyp::coef_diff_order(*S, I(32767)), 32767);

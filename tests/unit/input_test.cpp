@@ -221,7 +221,7 @@ TEST(InputBatch, Faults) {
 }
 
 TEST(InputBatch, CapacitiesAtTheLimitAndOnePast) {
-  const int ninl = zyp::NINL;
+  const int ninl = zyp::kDefaultCaps.ninl;
   {
     auto S = fresh();
     for (int k = 1; k < ninl; ++k) S->input.push_back("x");
@@ -252,13 +252,13 @@ TEST(InputBatch, CapacitiesAtTheLimitAndOnePast) {
   }
   {  // NLAB labels in one batch are accepted, one more is not
     auto S = fresh();
-    for (int k = 1; k <= zyp::NLAB; ++k) S->input.push_back("lab L" + std::to_string(k));
+    for (int k = 1; k <= zyp::kDefaultCaps.nlab; ++k) S->input.push_back("lab L" + std::to_string(k));
     S->input.push_back("end input");
     zyp::readin(*S);
-    EXPECT_EQ(S->nlab, zyp::NLAB);
+    EXPECT_EQ(S->nlab, zyp::kDefaultCaps.nlab);
     S->input.clear();
     S->inpos = 0;
-    for (int k = 1; k <= zyp::NLAB + 1; ++k) S->input.push_back("lab L" + std::to_string(k));
+    for (int k = 1; k <= zyp::kDefaultCaps.nlab + 1; ++k) S->input.push_back("lab L" + std::to_string(k));
     S->input.push_back("end input");
     EXPECT_FATAL(*S, zyp::readin(*S), kind4(tag::NLAB));
   }
@@ -396,18 +396,18 @@ TEST(InputNames, SumsAreSearchedFirstFromTheTopPosition) {
 TEST(InputNames, TablesAtTheLimitAndOnePast) {
   auto S = fresh();
   // "?" counts: a script enters NVAR - 1 names of its own.
-  for (int k = 1; k < zyp::NVAR; ++k) {
+  for (int k = 1; k < zyp::kDefaultCaps.nvar; ++k) {
     setline(*S, "v" + std::to_string(k));
     EXPECT_EQ(zyp::numv(*S, 1, 127).num, k + 1);
   }
-  EXPECT_EQ(S->nv, zyp::NVAR);
+  EXPECT_EQ(S->nv, zyp::kDefaultCaps.nvar);
   setline(*S, "v7");  // known names do not count
   EXPECT_EQ(zyp::numv(*S, 1, 127).num, 8);
   setline(*S, "w");
   EXPECT_FATAL(*S, zyp::numv(*S, 1, 127), kind4(tag::NVAR));
 
   auto T = fresh();
-  for (int k = 1; k <= zyp::NLAB; ++k) {
+  for (int k = 1; k <= zyp::kDefaultCaps.nlab; ++k) {
     setline(*T, "L" + std::to_string(k));
     EXPECT_EQ(zyp::numl(*T, 1, 127).num, k);
   }

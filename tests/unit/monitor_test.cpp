@@ -1,7 +1,6 @@
 // The command monitor: timing line, the after-command hook, the dispatch
 // table's checks and the settings; the run frame around it: job-run line,
-// statistics, time used, the fatal report's kinds and the program's files
-// and exit statuses (both programs).
+// statistics, time used and the fatal report's kinds (both programs).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -318,103 +317,6 @@ TEST(RunFrame, ReportBeforeTheFirstCommandShowsABlankLine) {
   EXPECT_EQ(r.status, 1);
   const std::string blanks(zyp::NCOL, ' ');
   EXPECT_NE(r.out.find("\n" + kLead + blanks + "\n"), std::string::npos);
-}
-
-// ------------------------------------------------------------ the program
-
-namespace fs = std::filesystem;
-
-// The program of this build, next to the test binary in the build folder.
-fs::path program() {
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  return self.parent_path() / (kReal ? "zypreal" : "zyprat");
-}
-
-struct Outcome {
-  int status = -1;
-  std::string err, out;
-  bool has_out = false;
-};
-
-// Runs the program in `dir` (which the caller prepares).
-Outcome run_in(const fs::path& dir, const fs::path& prog) {
-  Outcome o;
-  std::string cmd = "cd '" + dir.string() + "' && '" + prog.string() + "' 2>stderr.txt";
-  int rc = std::system(cmd.c_str());
-  o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  auto slurp = [](const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  };
-  o.err = slurp(dir / "stderr.txt");
-  o.has_out = fs::is_regular_file(dir / "zypout");
-  if (o.has_out) o.out = slurp(dir / "zypout");
-  return o;
-}
-
-TEST(Program, FilesAndExitStatuses) {
-  const fs::path prog = program();
-  if (prog.empty() || !fs::exists(prog)) GTEST_SKIP() << "program not built: " << prog;
-  const fs::path dir = fs::temp_directory_path() /
-                       ("zyp-files-" + std::to_string(::getpid()) + "-" +
-                        zyptest::build_name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  auto put = [&](const std::string& name, const std::string& text) {
-    std::ofstream(dir / name, std::ios::binary) << text;
-  };
-
-  // No input file: a message on standard error, no output file.
-  Outcome o = run_in(dir, prog);
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(o.err, "zyp: cannot read input file \"zypin\": No such file or directory\n");
-  EXPECT_FALSE(o.has_out);
-
-  // An input file that cannot be read (a folder).
-  fs::create_directory(dir / "zypin");
-  o = run_in(dir, prog);
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(o.err, "zyp: cannot read input file \"zypin\": Is a directory\n");
-  EXPECT_FALSE(o.has_out);
-  fs::remove(dir / "zypin");
-
-  // An output file that cannot be created.
-  put("zypin", "end input\n");
-  fs::create_directory(dir / "zypout");
-  o = run_in(dir, prog);
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(o.err, "zyp: cannot create output file \"zypout\": Is a directory\n");
-  fs::remove(dir / "zypout");
-
-  // A normal end: status 0, nothing on standard error; an old output file
-  // is replaced.
-  put("zypout", std::string(5000, 'o'));
-  o = run_in(dir, prog);
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.err, "");
-  ASSERT_TRUE(o.has_out);
-  auto v = lines_of(o.out);
-  ASSERT_EQ(v.size(), 9u);
-  EXPECT_EQ(v[0].rfind(" job run  ", 0), 0u);
-  EXPECT_EQ(v[4], kLead + "end input");
-  EXPECT_EQ(v[8].rfind(" time used=", 0), 0u);
-  EXPECT_EQ(o.out.back(), '\n');
-
-  // A fatal report: status 1, the report is the end of the output file.
-  put("zypin", "order x\r\nBad\r\nend input\r\n");  // line ends of either kind
-  o = run_in(dir, prog);
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "");
-  v = lines_of(o.out);
-  ASSERT_GE(v.size(), 4u);
-  EXPECT_EQ(v[4], kLead + "order x");
-  EXPECT_EQ(v[6], kLead + "bad cmnd");
-  EXPECT_EQ(v.back().rfind(kReal ? "time used=" : " time used=", 0), 0u);
-  fs::remove_all(dir);
 }
 
 }  // namespace

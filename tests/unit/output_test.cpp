@@ -121,11 +121,11 @@ TEST(Dump, FatalReportWithTheTermTopPastItsCapacity) {
   long h = find_line(v, heading);
   ASSERT_GE(h, 0) << c.result.out.substr(0, 2000);
   // Term rows from term 1 up to the row of term 2501.
-  const int rows = (zyp::NTERM + 1 + 3) / 4;
+  const int rows = (zyp::kDefaultCaps.nterm + 1 + 3) / 4;
   const std::string lead = zyp::cfg::kLead;
   const int w = kReal ? 9 : 8;
   EXPECT_EQ(v[h + 1].substr(0, lead.size() + w), lead + zyp::fi(1, w));
-  EXPECT_EQ(v[h + rows].substr(0, lead.size() + w), lead + zyp::fi(zyp::NTERM + 1, w));
+  EXPECT_EQ(v[h + rows].substr(0, lead.size() + w), lead + zyp::fi(zyp::kDefaultCaps.nterm + 1, w));
   EXPECT_EQ(v[h + rows + 1], " ");
   EXPECT_EQ(v.back().rfind(kReal ? "time used=" : " time used=", 0), 0u);
 }
@@ -134,7 +134,7 @@ TEST(Dump, FatalReportAfterTheDerivativeTableOverflowed) {
   // The 71st definition ends the run with nd one past NDER; the dump lists
   // the NDER stored definitions only.
   std::string script = "order e\nndump = 1\n";
-  for (int k = 1; k <= zyp::NDER + 1; ++k)
+  for (int k = 1; k <= zyp::kDefaultCaps.nder + 1; ++k)
     script += "the derivative of a" + std::to_string(k) + " wrt e is d\n";
   script += "end input\n";
   auto c = zyptest::run_checked(script);
@@ -153,7 +153,7 @@ TEST(Dump, FatalReportAfterTheDerivativeTableOverflowed) {
     }
   }
   EXPECT_EQ(counters, 1);
-  EXPECT_EQ(defs, zyp::NDER);
+  EXPECT_EQ(defs, zyp::kDefaultCaps.nder);
   // a70 is variable 73: "?", e, a1, d, then a2 .. a70 from number 5 on
   EXPECT_EQ(last, lead + "the derivative of  73 wrt   2 is d");
 }

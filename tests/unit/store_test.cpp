@@ -7,8 +7,8 @@
 #include "store_fixture.h"
 
 using namespace storetest;
-using zyp::NTERMT;
-using zyp::NTOT;
+constexpr int NTERMT = zyp::kDefaultCaps.nterm / 2;
+constexpr int NTOT = zyp::kDefaultCaps.ntot;
 
 namespace {
 
@@ -437,7 +437,7 @@ TEST(Zerotm, AppendsTheZeroTermWithCapacityChecks) {
   EXPECT_EQ(ttext(S, S.nt), "0 e^0");
   EXPECT_EQ(S.itb[S.nt], top + 1);
   EXPECT_EQ(S.itetop, top + 1);
-  S.nt = S.maxnt = zyp::NTERM;
+  S.nt = S.maxnt = zyp::kDefaultCaps.nterm;
   EXPECT_TRUE(bombs_with(S, zyp::tag::NTERM, [&] { zyp::zerotm(S); }));
 }
 
@@ -465,7 +465,7 @@ TEST(CheckStore, CatchesBrokenStores) {
       {"sum without position", [](Vars& V) { V.S->isb[V.z] = 2; }, "sum without a position"},
       {"position without sum", [](Vars& V) { V.S->isb[V.y] = 0; }, "without a sum"},
       {"range past nt", [](Vars& V) { V.S->ise[V.y] = V.S->nt + 1; }, "term range"},
-      {"slot past itetop", [](Vars& V) { V.S->ite[V.S->isb[V.x]] = zyp::NTOT + 5; }, "outside 1..itetop"},
+      {"slot past itetop", [](Vars& V) { V.S->ite[V.S->isb[V.x]] = zyp::kDefaultCaps.ntot + 5; }, "outside 1..itetop"},
       {"factor gap", [](Vars& V) { V.S->ise[V.x] -= 1; }, "factor gap"},
       {"itb > ite", [](Vars& V) { auto& S = *V.S; S.ite[S.isb[V.x]] = S.itb[S.isb[V.x]] - 1; }, "itb > ite"},
       {"zero with factors", [](Vars& V) { V.S->cf[V.S->isb[V.x]] = q(0); }, "zero coefficient"},

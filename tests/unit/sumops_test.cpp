@@ -239,10 +239,10 @@ TEST(Prodtm, Limits) {
   Vars W;
   State& R = *W.S;
   const int a = term(R, q(1), {{W.x, 1}, {W.y, 1}, {W.z, 1}});
-  R.itetop = zyp::NTOT - 1;
+  R.itetop = zyp::kDefaultCaps.ntot - 1;
   R.kp = {R.itb[a], R.ite[a], 0, 0, R.nt + 1, 0};
   EXPECT_TRUE(bombs_with(R, zyp::tag::NTOT, [&] { zyp::prodtm(R, q(1)); }));
-  EXPECT_EQ(R.ivar[zyp::NTOT + 1], 0);
+  EXPECT_EQ(R.ivar[zyp::kDefaultCaps.ntot + 1], 0);
 }
 
 // ---------------------------------------------------------------- addsum

@@ -1,0 +1,29 @@
+// The program around a run: the command line, and the lines the program
+// writes on standard error about a run's outcome.
+#pragma once
+
+#include <string>
+
+#include "driver/state.h"
+
+namespace zyp {
+
+struct CommandLine {
+  bool help = false, version = false;
+  std::string script = "zypin";   // "-": standard input
+  bool script_named = false;
+  std::string output;             // "-": standard output
+  Caps caps = kDefaultCaps;
+};
+
+// Reads argv into `cl`. Returns "" when the command line is valid, else the
+// message for standard error (without the program name).
+std::string parse_command_line(int argc, char** argv, CommandLine& cl);
+std::string usage_text();
+std::string version_text();
+// Bytes the tables of these capacities take at most.
+double table_bytes(const Caps& c);
+// The standard-error lines after a fatal report (each ends in a newline).
+std::string report_summary(const RunResult& r, const Caps& c);
+
+}  // namespace zyp

@@ -1,0 +1,198 @@
+// The command line (getopt_long, GNU conventions) and the summaries of a
+// run's outcome that the program writes on standard error.
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include "cli/cli.h"
+#include "driver/driver.h"
+
+#ifndef ZYP_VERSION
+#define ZYP_VERSION "0"
+#endif
+
+namespace zyp {
+
+namespace {
+
+// Largest capacity accepted on the command line (the tables are indexed by
+// int, with a few spare elements past each capacity).
+constexpr long kMaxCap = 1L << 30;
+
+struct CapOption {
+  const char* name;
+  int Caps::*field;
+  int min;
+  const char* what;
+};
+const CapOption kCapOptions[] = {
+    {"nterm", &Caps::nterm, 2, "terms in the term store (scratch store: half)"},
+    {"ntot", &Caps::ntot, 2, "factor slots in the factor store (scratch store: half)"},
+    {"nvar", &Caps::nvar, 2, "variables"},
+    {"ninch", &Caps::ninch, 1, "characters of the lines of one batch"},
+    {"ninl", &Caps::ninl, 1, "lines of one batch"},
+    {"nlab", &Caps::nlab, 1, "labels of one batch"},
+    {"nder", &Caps::nder, 1, "derivative definitions"},
+};
+constexpr int kCapBase = 256;  // getopt value of the first capacity option
+
+std::string program() { return cfg::kProgram; }
+
+// A capacity value: decimal digits only, within [min, kMaxCap].
+bool read_cap(const char* s, int min, int& out) {
+  if (s == nullptr || *s < '0' || *s > '9') return false;
+  long v = 0;
+  for (const char* p = s; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    v = v * 10 + (*p - '0');
+    if (v > kMaxCap) return false;
+  }
+  if (v < min) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+std::string parse_command_line(int argc, char** argv, CommandLine& cl) {
+  std::vector<option> longs = {
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {"output", required_argument, nullptr, 'o'},
+  };
+  for (int i = 0; i < static_cast<int>(std::size(kCapOptions)); ++i)
+    longs.push_back({kCapOptions[i].name, required_argument, nullptr, kCapBase + i});
+  longs.push_back({nullptr, 0, nullptr, 0});
+
+  optind = 0;   // a fresh scan (the parser keeps state between calls)
+  opterr = 0;   // messages are ours
+  bool have_output = false;
+  for (;;) {
+    int idx = -1;
+    const int c = getopt_long(argc, argv, ":hVo:", longs.data(), &idx);
+    if (c == -1) break;
+    const std::string given = optind >= 1 && optind <= argc && argv[optind - 1] != nullptr
+                                  ? argv[optind - 1] : "";
+    switch (c) {
+      case 'h': cl.help = true; break;
+      case 'V': cl.version = true; break;
+      case 'o':
+        if (*optarg == '\0') return "option '-o' needs a file name";
+        cl.output = optarg;
+        have_output = true;
+        break;
+      case ':':
+        return "option '" + given + "' needs a value";
+      case '?':
+        if (optopt != 0) return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+        return "unknown option '" + given + "'";
+      default: {
+        const CapOption& o = kCapOptions[c - kCapBase];
+        if (!read_cap(optarg, o.min, cl.caps.*o.field))
+          return std::string("invalid value '") + optarg + "' for --" + o.name +
+                 " (a whole number from " + std::to_string(o.min) + " to " +
+                 std::to_string(kMaxCap) + ")";
+      }
+    }
+  }
+  if (optind < argc) {
+    cl.script = argv[optind];
+    cl.script_named = true;
+    if (cl.script.empty()) return "the script name is empty";
+    if (optind + 1 < argc)
+      return std::string("only one script may be named (also given: '") + argv[optind + 1] + "')";
+  }
+  if (!have_output) cl.output = cl.script_named ? "-" : "zypout";
+  return "";
+}
+
+std::string usage_text() {
+  const std::string p = program();
+  std::string u =
+      "Usage: " + p + " [OPTION]... [SCRIPT]\n"
+      "Run the command script SCRIPT of truncated power series algebra and write\n"
+      "its results, diagnostics and statistics.\n"
+      "With no SCRIPT, read 'zypin' in the current folder and write 'zypout' there;\n"
+      "with a SCRIPT, write to standard output. A SCRIPT of '-' is standard input.\n"
+      "\n"
+      "  -o, --output=FILE  write the output to FILE ('-': standard output)\n";
+  for (const auto& o : kCapOptions) {
+    std::string l = std::string("      --") + o.name + "=N";
+    l.resize(21, ' ');
+    u += l + o.what + " (default " + std::to_string(kDefaultCaps.*o.field) + ")\n";
+  }
+  u +=
+      "  -h, --help         show this help and exit\n"
+      "  -V, --version      show the version and the default capacities and exit\n"
+      "\n"
+      "Exit status:\n"
+      "  0    normal end\n"
+      "  1    the run ended with a fatal report (in the output; a summary on\n"
+      "       standard error)\n"
+      "  2    invalid command line, a file that cannot be read or written, or\n"
+      "       capacities that cannot be allocated\n"
+      "  130  stopped by SIGINT; 143 stopped by SIGTERM (output kept up to the\n"
+      "       command that was running)\n";
+  return u;
+}
+
+std::string version_text() {
+  std::string v = program() + " (zyp) " ZYP_VERSION "\n" + cfg::kCoefKind + "\n" +
+                  "default capacities:";
+  for (const auto& o : kCapOptions)
+    v += std::string(" --") + o.name + "=" + std::to_string(kDefaultCaps.*o.field);
+  return v + "\n";
+}
+
+double table_bytes(const Caps& c) {
+  const double coef = sizeof(Coef), in = sizeof(int);
+  return (c.nterm + 5.0) * (coef + 2 * in) + (c.ntot + 12.0) * 2 * in +
+         (c.nterm / 2 + 1.0) * (coef + 2 * in) + (c.ntot / 2 + 1.0) * 2 * in +
+         (c.nvar + 2.0) * (5 * in + NAMEL + (NDIND + 1) * in) +
+         (c.nder + 1.0) * 4 * in + (c.nlab + 1.0) * (2 * in + NAMEL) +
+         (c.ninl + 1.0) * 2 * in + c.ninch + 1.0;
+}
+
+std::string report_summary(const RunResult& r, const Caps& c) {
+  std::string_view tag = r.tag;
+  while (!tag.empty() && tag.front() == ' ') tag.remove_prefix(1);
+  while (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
+  std::string s = program() + ": fatal report \"" + std::string(tag) + "\" at input line " +
+                  std::to_string(r.line);
+  if (const ReportText* t = report_text(tag)) s += std::string(": ") + t->reason;
+  s += "\n";
+  if (r.kind != 4) return s;
+  // A capacity report: name the option that raises it.
+  struct Store {
+    const char* tag;
+    const char* what;
+    int value;
+    const char* option;
+  };
+  const Store stores[] = {
+      {"NTERM", "the term store is full", c.nterm, "nterm"},
+      {"NTOT", "the factor store is full", c.ntot, "ntot"},
+      {"NTERMT", "the scratch term store is full", c.nterm / 2, "nterm"},
+      {"NTOTT", "the scratch factor store is full", c.ntot / 2, "ntot"},
+      {"NVAR", "the variable table is full", c.nvar, "nvar"},
+      {"NINCH", "the line store of a batch is full", c.ninch, "ninch"},
+      {"NINL", "a batch has too many lines", c.ninl, "ninl"},
+      {"NLAB", "the label table is full", c.nlab, "nlab"},
+      {"NDER", "the derivative table is full", c.nder, "nder"},
+  };
+  for (const auto& st : stores) {
+    std::string_view t = st.tag;
+    if (t.size() != tag.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < t.size(); ++i)
+      same = same && (tag[i] == t[i] || tag[i] == t[i] - 'A' + 'a');
+    if (same)
+      s += program() + ": " + st.what + " (" + st.tag + " = " + std::to_string(st.value) +
+           "); run again with a larger --" + st.option + "\n";
+  }
+  return s;
+}
+
+}  // namespace zyp

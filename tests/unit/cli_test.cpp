@@ -1,0 +1,338 @@
+// The program around a run: its command line, files, standard-error lines,
+// exit statuses, capacities chosen at run time, output written as the run
+// goes, write failures and signals.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/cli.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr bool kReal = zyp::cfg::kReal;
+const std::string kLead = zyp::cfg::kLead;
+const std::string kProg = zyp::cfg::kProgram;
+using zyptest::lines_of;
+
+// ------------------------------------------------------------ parsing
+
+std::string parse(std::vector<std::string> args, zyp::CommandLine& cl) {
+  args.insert(args.begin(), kProg);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return zyp::parse_command_line(static_cast<int>(args.size()), argv.data(), cl);
+}
+
+TEST(CommandLine, Parses) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string script, output;
+    int nterm, ntot;
+  };
+  const int T = zyp::kDefaultCaps.nterm, F = zyp::kDefaultCaps.ntot;
+  const std::vector<Case> cases = {
+      {{}, "zypin", "zypout", T, F},
+      {{"run.zyp"}, "run.zyp", "-", T, F},
+      {{"-"}, "-", "-", T, F},
+      {{"-o", "res", "run.zyp"}, "run.zyp", "res", T, F},
+      {{"--output=res"}, "zypin", "res", T, F},
+      {{"-o", "-"}, "zypin", "-", T, F},
+      {{"--nterm", "10000000", "--ntot=100000000"}, "zypin", "zypout", 10000000, 100000000},
+      {{"run.zyp", "--nterm=7"}, "run.zyp", "-", 7, F},   // options after the script
+      {{"--", "-o"}, "-o", "-", T, F},                     // a script named like an option
+  };
+  for (const auto& c : cases) {
+    zyp::CommandLine cl;
+    EXPECT_EQ(parse(c.args, cl), "") << c.args.size();
+    EXPECT_EQ(cl.script, c.script);
+    EXPECT_EQ(cl.output, c.output);
+    EXPECT_EQ(cl.caps.nterm, c.nterm);
+    EXPECT_EQ(cl.caps.ntot, c.ntot);
+  }
+  zyp::CommandLine cl;
+  EXPECT_EQ(parse({"--nvar=300", "--ninch=9", "--ninl=4", "--nlab=5", "--nder=6"}, cl), "");
+  EXPECT_EQ(cl.caps.nvar, 300);
+  EXPECT_EQ(cl.caps.ninch, 9);
+  EXPECT_EQ(cl.caps.ninl, 4);
+  EXPECT_EQ(cl.caps.nlab, 5);
+  EXPECT_EQ(cl.caps.nder, 6);
+}
+
+TEST(CommandLine, Refuses) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-q"}, "unknown option '-q'"},
+      {{"--nterm"}, "option '--nterm' needs a value"},
+      {{"-o"}, "option '-o' needs a value"},
+      {{"--nterm=abc"}, "invalid value 'abc' for --nterm"},
+      {{"--nterm=-5"}, "invalid value '-5' for --nterm"},
+      {{"--nterm=1"}, "invalid value '1' for --nterm"},
+      {{"--ntot=12x"}, "invalid value '12x' for --ntot"},
+      {{"--ntot=99999999999"}, "invalid value '99999999999' for --ntot"},
+      {{"--nlab="}, "invalid value '' for --nlab"},
+      {{"a", "b"}, "only one script may be named"},
+  };
+  for (const auto& [args, want] : cases) {
+    zyp::CommandLine cl;
+    const std::string e = parse(args, cl);
+    EXPECT_EQ(e.substr(0, want.size()), want) << args[0];
+  }
+}
+
+// ------------------------------------------------------------ the program
+
+// The program of this build, next to the test binary in the build folder.
+fs::path program() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return self.parent_path() / kProg;
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;        // standard output and error
+  std::set<std::string> files; // files in the folder afterwards
+};
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    prog_ = program();
+    if (prog_.empty() || !fs::exists(prog_)) GTEST_SKIP() << "program not built: " << prog_;
+    dir_ = fs::temp_directory_path() /
+           ("zyp-cli-" + std::to_string(::getpid()) + "-" + zyptest::build_name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void put(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  // Runs the program in the folder with `args` (shell words) and standard
+  // input from `in` (a file of the folder, or /dev/null).
+  Outcome run(const std::string& args, const std::string& in = "/dev/null") {
+    Outcome o;
+    const std::string cmd = "cd '" + dir_.string() + "' && '" + prog_.string() + "' " + args +
+                            " <" + in + " >.stdout 2>.stderr";
+    const int rc = std::system(cmd.c_str());
+    o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    o.out = slurp(dir_ / ".stdout");
+    o.err = slurp(dir_ / ".stderr");
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string n = e.path().filename().string();
+      if (n != ".stdout" && n != ".stderr") o.files.insert(n);
+    }
+    return o;
+  }
+
+  fs::path prog_, dir_;
+};
+
+const std::string kTry = "Try '" + kProg + " --help' for more information.\n";
+
+TEST_F(Program, HelpVersionAndErrorsTouchNoFile) {
+  put("zypin", "end input\n");
+  struct Case {
+    std::string args;
+    int status;
+    std::string out_starts, err;
+  };
+  const std::vector<Case> cases = {
+      {"--help", 0, "Usage: " + kProg + " [OPTION]... [SCRIPT]\n", ""},
+      {"-h", 0, "Usage: ", ""},
+      {"--version", 0, kProg + " (zyp) ", ""},
+      {"-V", 0, kProg + " (zyp) ", ""},
+      {"--bogus", 2, "", kProg + ": unknown option '--bogus'\n" + kTry},
+      {"--nterm x", 2, "", kProg + ": invalid value 'x' for --nterm (a whole number from 2 to 1073741824)\n" + kTry},
+      {"zypin other", 2, "", kProg + ": only one script may be named (also given: 'other')\n" + kTry},
+      {"--ntot 1073741824 --nterm 1073741824", 2, "", ""},  // more than the machine has
+  };
+  for (const auto& c : cases) {
+    const Outcome o = run(c.args);
+    EXPECT_EQ(o.status, c.status) << c.args;
+    EXPECT_EQ(o.out.substr(0, c.out_starts.size()), c.out_starts) << c.args;
+    if (!c.err.empty()) {
+      EXPECT_EQ(o.err, c.err) << c.args;
+    }
+    if (c.status == 2) {
+      EXPECT_FALSE(o.err.empty()) << c.args;
+    }
+    EXPECT_EQ(o.files, std::set<std::string>{"zypin"}) << c.args;
+  }
+  // --help names every option and the exit statuses; --version the defaults.
+  const std::string help = run("--help").out;
+  for (const char* w : {"--output", "--nterm", "--ntot", "--nvar", "--ninch", "--ninl", "--nlab",
+                        "--nder", "--help", "--version", "Exit status", "130"})
+    EXPECT_NE(help.find(w), std::string::npos) << w;
+  EXPECT_NE(run("--version").out.find("--nterm=" + std::to_string(zyp::kDefaultCaps.nterm)),
+            std::string::npos);
+}
+
+TEST_F(Program, ScriptAndOutputFiles) {
+  // No input file, or one that cannot be read: a message, no output file.
+  Outcome o = run("");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, kProg + ": cannot read input file \"zypin\": No such file or directory\n");
+  EXPECT_EQ(o.files, std::set<std::string>{});
+  fs::create_directory(dir_ / "zypin");
+  o = run("");
+  EXPECT_EQ(o.err, kProg + ": cannot read input file \"zypin\": Is a directory\n");
+  fs::remove(dir_ / "zypin");
+  o = run("nosuch.zyp");
+  EXPECT_EQ(o.err, kProg + ": cannot read input file \"nosuch.zyp\": No such file or directory\n");
+
+  // An output file that cannot be created.
+  put("zypin", "end input\n");
+  fs::create_directory(dir_ / "zypout");
+  o = run("");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, kProg + ": cannot create output file \"zypout\": Is a directory\n");
+  fs::remove(dir_ / "zypout");
+
+  // The default: zypin to zypout (an old zypout is replaced).
+  put("zypout", std::string(5000, 'o'));
+  o = run("");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out, "");
+  const std::string want = slurp(dir_ / "zypout");
+  auto v = lines_of(want);
+  ASSERT_EQ(v.size(), 9u);
+  EXPECT_EQ(v[0].rfind(" job run  ", 0), 0u);
+  EXPECT_EQ(v[4], kLead + "end input");
+  EXPECT_EQ(v[8].rfind(" time used=", 0), 0u);
+
+  // A named script writes to standard output; "-" reads standard input;
+  // -o names the output file, "-o -" standard output.
+  fs::remove(dir_ / "zypout");
+  put("run.zyp", "end input\n");
+  auto masked = [](const std::string& s) { return zyptest::mask_clock(s); };
+  const struct {
+    std::string args, in, file;  // file: where the output is ("" standard output)
+  } forms[] = {{"run.zyp", "/dev/null", ""},
+               {"-", "run.zyp", ""},
+               {"-o res run.zyp", "/dev/null", "res"},
+               {"--output=res2 -", "run.zyp", "res2"},
+               {"-o -", "/dev/null", ""}};
+  for (const auto& f : forms) {
+    o = run(f.args, f.in);
+    EXPECT_EQ(o.status, 0) << f.args;
+    const std::string got = f.file.empty() ? o.out : slurp(dir_ / f.file);
+    EXPECT_EQ(masked(got), masked(want)) << f.args;
+    EXPECT_EQ(o.files.count("zypout"), 0u) << f.args;
+  }
+}
+
+TEST_F(Program, FatalReportSummaryOnStandardError) {
+  put("zypin", "order x\r\nBad\r\nend input\r\n");  // line ends of either kind
+  Outcome o = run("");
+  EXPECT_EQ(o.status, 1);
+  const std::string head = kProg + ": fatal report \"bad cmnd\" at input line 2";
+  EXPECT_EQ(o.err.substr(0, head.size()), head);
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1);
+  auto v = lines_of(slurp(dir_ / "zypout"));
+  ASSERT_GE(v.size(), 7u);
+  EXPECT_EQ(v[6], kLead + "bad cmnd");
+  EXPECT_EQ(v.back().rfind(kReal ? "time used=" : " time used=", 0), 0u);
+}
+
+// f = (1+x+y+z+e)^6 cut at e^3 and f*(f+1): the default scratch store is
+// too small; raised capacities hold the 1325 terms (x^a y^b z^c e^k with
+// a+b+c+k <= 12, k <= 3).
+TEST_F(Program, CapacitiesChosenAtRunTime) {
+  put("cap.zyp",
+      "order e x y z\nmaxe = 3\nnp = 0\ndef s\n1\nx\ny\nz\ne\n\ndef p = 6\n"
+      "compute f = s ^ p\ndef one = 1\ncompute f1 = f + one\ncompute g = f * f1\n"
+      "count n = g\nnp = 2\nprint n\nend input\n");
+  Outcome o = run("cap.zyp");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find(kProg + ": the scratch term store is full (NTERMT = 1250); "
+                               "run again with a larger --nterm\n"),
+            std::string::npos)
+      << o.err;
+  EXPECT_NE(o.out.find("Recompile with bigger"), std::string::npos);  // the report as before
+
+  o = run("--nterm 5000 --ntot 50000 cap.zyp");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find(" NTOT= 50000 NVAR= 200 NTERM= 5000 "), std::string::npos);
+  EXPECT_NE(o.out.find("1325"), std::string::npos);
+  // A value wider than its banner column widens the column.
+  o = run("--nterm 1000000 --ntot 100000000 cap.zyp");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.out.find(" NTOT=100000000 NVAR= 200 NTERM=1000000 NINCH= 8000\n"),
+            std::string::npos);
+  EXPECT_EQ(o.out.find('*'), std::string::npos);
+}
+
+TEST_F(Program, WriteFailuresEndTheRun) {
+  put("zypin", "end input\n");
+  Outcome o = run("-o /dev/full");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, kProg + ": cannot write output file \"/dev/full\": No space left on device\n");
+
+  // A closed pipe: the reader goes away at once while a loop prints.
+  put("loop.zyp", "order x\ndef f = x\nlab a\nprint f\ngoto a\nend input\n");
+  const std::string cmd = "cd '" + dir_.string() + "' && bash -c \"'" + prog_.string() +
+                          "' loop.zyp 2>.stderr | head -c 10 >/dev/null; exit \\${PIPESTATUS[0]}\"";
+  const int rc = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 2);
+  EXPECT_EQ(slurp(dir_ / ".stderr"),
+            kProg + ": cannot write output file standard output: Broken pipe\n");
+}
+
+TEST_F(Program, SignalKeepsTheOutputWritten) {
+  put("zypin", "order x\ndef f = x\nlab a\nprint f\ngoto a\nend input\n");
+  for (int sig : {SIGINT, SIGTERM}) {
+    fs::remove(dir_ / "zypout");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(99);
+      if (!freopen(".stderr", "w", stderr)) _exit(99);
+      execl(prog_.c_str(), prog_.c_str(), static_cast<char*>(nullptr));
+      _exit(99);
+    }
+    // Wait until the run has written some output, then stop it.
+    int st = 0;
+    for (int i = 0; i < 1000 && (!fs::exists(dir_ / "zypout") || fs::file_size(dir_ / "zypout") < 10000); ++i) {
+      ASSERT_EQ(waitpid(pid, &st, WNOHANG), 0) << "the run ended by itself";
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, sig);
+    waitpid(pid, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 128 + sig);
+    const std::string out = slurp(dir_ / "zypout");
+    EXPECT_GE(out.size(), 10000u);
+    EXPECT_EQ(out.rfind(" job run  ", 0), 0u);
+    const std::string err = slurp(dir_ / ".stderr");
+    const std::string want = kProg + (sig == SIGINT ? ": stopped by SIGINT" : ": stopped by SIGTERM") +
+                             " in the command at input line ";
+    EXPECT_EQ(err.substr(0, want.size()), want) << err;
+  }
+}
+
+}  // namespace
