@@ -44,6 +44,12 @@ int64_t low(i128 v) {
 int64_t high(i128 v) { return static_cast<int64_t>((v - low(v)) >> 64); }
 Coef pack(i128 n, i128 d) { return Coef{low(n), low(d), high(n), high(d)}; }
 Coef whole(int64_t k) { return Coef{k, 1, 0, 0}; }
+// A whole number held in the words (any numerator within 125 bits).
+bool is_whole_word(Coef a) { return a.d == 1 && a.dh == 0; }
+// Both whole numbers within 64 bits (one test of all the words).
+bool both_whole64(Coef a, Coef b) {
+  return (a.nh | a.dh | b.nh | b.dh | (a.d ^ 1) | (b.d ^ 1)) == 0;
+}
 
 // ------------------------------------------------------------ the pool
 
@@ -185,7 +191,12 @@ Coef reduce_wide(State& S, i128 n, i128 d) {
 }
 
 // reduce(an*bn, ad*bd) of any tiers.
-Coef mul_any(State& S, Coef a, Coef b) {
+[[gnu::noinline]] Coef mul_any(State& S, Coef a, Coef b) {
+  if (within64(a) && within64(b)) return reduce_wide(S, i128{a.n} * b.n, i128{a.d} * b.d);
+  if (is_whole_word(a) && is_whole_word(b)) {
+    i128 n;
+    if (!__builtin_mul_overflow(num(a), num(b), &n) && fits(n)) return pack(n, 1);
+  }
   if (!is_big(a) && !is_big(b)) {
     i128 n, d;
     if (!__builtin_mul_overflow(num(a), num(b), &n) &&
@@ -200,7 +211,13 @@ Coef mul_any(State& S, Coef a, Coef b) {
 }
 
 // reduce(an*bd + bn*ad, ad*bd) of any tiers.
-Coef add_any(State& S, Coef a, Coef b) {
+[[gnu::noinline]] Coef add_any(State& S, Coef a, Coef b) {
+  if (within64(a) && within64(b))
+    return reduce_wide(S, i128{a.n} * b.d + i128{b.n} * a.d, i128{a.d} * b.d);
+  if (is_whole_word(a) && is_whole_word(b)) {
+    i128 n;
+    if (!__builtin_add_overflow(num(a), num(b), &n) && fits(n)) return pack(n, 1);
+  }
   if (!is_big(a) && !is_big(b)) {
     i128 x, y, n, d;
     if (!__builtin_mul_overflow(num(a), den(b), &x) &&
@@ -261,21 +278,18 @@ Coef coef_int(long long k) { return whole(k); }
 Coef coef_zero() { return whole(0); }
 Coef coef_one() { return whole(1); }
 
+// Products and sums of whole numbers within 64 bits take the first test
+// and one machine operation; everything else is out of line, so that the
+// link-time optimizer can put the short path into the product loops.
 Coef coef_mul(State& S, Coef a, Coef b, const char*) {
-  if (within64(a) && within64(b)) {
-    int64_t r;
-    if (a.d == 1 && b.d == 1 && !__builtin_mul_overflow(a.n, b.n, &r)) return whole(r);
-    return reduce_wide(S, i128{a.n} * b.n, i128{a.d} * b.d);
-  }
+  int64_t r;
+  if (both_whole64(a, b) && !__builtin_mul_overflow(a.n, b.n, &r)) return whole(r);
   return mul_any(S, a, b);
 }
 
 Coef coef_add(State& S, Coef a, Coef b, const char*) {
-  if (within64(a) && within64(b)) {
-    int64_t r;
-    if (a.d == 1 && b.d == 1 && !__builtin_add_overflow(a.n, b.n, &r)) return whole(r);
-    return reduce_wide(S, i128{a.n} * b.d + i128{b.n} * a.d, i128{a.d} * b.d);
-  }
+  int64_t r;
+  if (both_whole64(a, b) && !__builtin_add_overflow(a.n, b.n, &r)) return whole(r);
   return add_any(S, a, b);
 }
 
