@@ -53,21 +53,27 @@ bool both_whole64(Coef a, Coef b) {
 
 // ------------------------------------------------------------ the pool
 
-// A large coefficient: n/d as computed (reduced unless kept as read).
-// Entries never move, so a Coef holds the address of its entry; entries of
-// values no term holds any more go back to the free list (coef_collect).
+// A large coefficient: n/d as computed or as read. Entries never move, so
+// a Coef holds the address of its entry (and in d: 1 when n/d is known to
+// be in lowest terms, else 0); entries of values no term holds any more go
+// back to the free list with their storage (coef_collect).
 struct Entry {
-  mpz_class n, d;
+  mpz_class n, d;          // d is left unused for a whole number
   Entry* next_free = nullptr;
+  bool one = false;        // the denominator is 1
   bool used = false;
   bool mark = false;
 };
+
+const mpz_class kOne(1);
+const mpz_class& den_of(const Entry& e) { return e.one ? kOne : e.d; }
 
 struct Pool {
   std::deque<Entry> entries;
   Entry* free = nullptr;
   size_t live = 0;         // entries in use after the last collection
   size_t made = 0;         // entries handed out since then
+  mpz_class s[7];          // work values of the long operations
 };
 
 Pool& pool_of(State& S) {
@@ -79,12 +85,15 @@ Entry& entry(Coef a) {
   return *reinterpret_cast<Entry*>(static_cast<intptr_t>(a.n));
 }
 
+static_assert(GMP_LIMB_BITS == 64, "word values are moved as two limbs");
+
 void set_wide(mpz_class& z, i128 v) {
   const u128 m = v < 0 ? -static_cast<u128>(v) : static_cast<u128>(v);
-  mpz_set_ui(z.get_mpz_t(), static_cast<unsigned long>(m >> 64));
-  mpz_mul_2exp(z.get_mpz_t(), z.get_mpz_t(), 64);
-  mpz_add_ui(z.get_mpz_t(), z.get_mpz_t(), static_cast<unsigned long>(m));
-  if (v < 0) mpz_neg(z.get_mpz_t(), z.get_mpz_t());
+  mp_limb_t* l = mpz_limbs_write(z.get_mpz_t(), 2);
+  l[0] = static_cast<mp_limb_t>(m);
+  l[1] = static_cast<mp_limb_t>(m >> 64);
+  const mp_size_t n = l[1] != 0 ? 2 : (l[0] != 0 ? 1 : 0);
+  mpz_limbs_finish(z.get_mpz_t(), v < 0 ? -n : n);
 }
 
 // z as a word pair when it lies within the bounds of fits().
@@ -96,30 +105,35 @@ bool get_wide(const mpz_class& z, i128& v) {
   return true;
 }
 
-// n/d exactly as given, in the smallest tier that holds it.
-Coef make(State& S, mpz_class& n, mpz_class& d) {
+// n/d exactly as given, in the smallest tier that holds it; `reduced`
+// when n/d is known to be in lowest terms.
+Coef make(State& S, const mpz_class& n, const mpz_class& d, bool reduced) {
   i128 a, b;
   if (get_wide(n, a) && get_wide(d, b)) return pack(a, b);
   Pool& P = pool_of(S);
   Entry* e = P.free;
   if (e) P.free = e->next_free;
   else e = &P.entries.emplace_back();
-  e->n.swap(n);
-  e->d.swap(d);
+  mpz_set(e->n.get_mpz_t(), n.get_mpz_t());
+  e->one = d == 1;
+  if (!e->one) mpz_set(e->d.get_mpz_t(), d.get_mpz_t());
   e->used = true;
   P.made += 1;
-  return Coef{static_cast<int64_t>(reinterpret_cast<intptr_t>(e)), 0,
+  return Coef{static_cast<int64_t>(reinterpret_cast<intptr_t>(e)), reduced ? 1 : 0,
               sgn(e->n), cfg::kBigMark};
 }
 
-void parts(Coef a, mpz_class& n, mpz_class& d) {
-  if (is_big(a)) {
-    n = entry(a).n;
-    d = entry(a).d;
-  } else {
-    set_wide(n, num(a));
-    set_wide(d, den(a));
-  }
+// Numerator and denominator of any tier as GMP values: the entry's own,
+// or the work values w[2k], w[2k+1] filled from the words.
+struct Parts {
+  const mpz_class& n;
+  const mpz_class& d;
+};
+Parts parts(mpz_class* w, Coef a, int k) {
+  if (is_big(a)) return {entry(a).n, den_of(entry(a))};
+  set_wide(w[2 * k], num(a));
+  set_wide(w[2 * k + 1], den(a));
+  return {w[2 * k], w[2 * k + 1]};
 }
 
 // ------------------------------------------------------------ reduction
@@ -158,18 +172,19 @@ u128 gcd128(u128 a, u128 b) {
 
 // Normal form of n/d as zyprat forms it: a denominator of zero or below
 // ends the run, zero is 0/1, and no gcd is taken for n = +-1 or d = 1.
+// n and d are changed in place (and may not be the pool's work value 6).
 Coef reduce_big(State& S, mpz_class& n, mpz_class& d) {
   if (sgn(d) <= 0) bomb(S, 3, tag::gcdout1);
   if (sgn(n) == 0) return whole(0);
-  if (d != 1 && n != 1 && n != -1) {
-    mpz_class g;
+  if (d != 1 && mpz_cmpabs_ui(n.get_mpz_t(), 1) != 0) {
+    mpz_class& g = pool_of(S).s[6];
     mpz_gcd(g.get_mpz_t(), n.get_mpz_t(), d.get_mpz_t());
     if (g != 1) {
       mpz_divexact(n.get_mpz_t(), n.get_mpz_t(), g.get_mpz_t());
       mpz_divexact(d.get_mpz_t(), d.get_mpz_t(), g.get_mpz_t());
     }
   }
-  return make(S, n, d);
+  return make(S, n, d, true);
 }
 
 Coef reduce_wide(State& S, i128 n, i128 d) {
@@ -184,11 +199,15 @@ Coef reduce_wide(State& S, i128 n, i128 d) {
     }
   }
   if (fits(n) && fits(d)) return pack(n, d);
-  mpz_class zn, zd;
-  set_wide(zn, n);
-  set_wide(zd, d);
-  return make(S, zn, zd);
+  Pool& P = pool_of(S);
+  set_wide(P.s[4], n);
+  set_wide(P.s[5], d);
+  return make(S, P.s[4], P.s[5], true);
 }
+
+bool is_one_word(Coef a) { return within64(a) && a.n == 1 && a.d == 1; }
+bool is_zero_word(Coef a) { return within64(a) && a.n == 0 && a.d == 1; }
+bool reduced_big(Coef a) { return is_big(a) && a.d == 1; }
 
 // reduce(an*bn, ad*bd) of any tiers.
 [[gnu::noinline]] Coef mul_any(State& S, Coef a, Coef b) {
@@ -203,11 +222,15 @@ Coef reduce_wide(State& S, i128 n, i128 d) {
         !__builtin_mul_overflow(den(a), den(b), &d))
       return reduce_wide(S, n, d);
   }
-  mpz_class an, ad, bn, bd;
-  parts(a, an, ad);
-  parts(b, bn, bd);
-  mpz_class n = an * bn, d = ad * bd;
-  return reduce_big(S, n, d);
+  // A value in lowest terms times 1 is itself.
+  if (reduced_big(a) && is_one_word(b)) return a;
+  if (reduced_big(b) && is_one_word(a)) return b;
+  Pool& P = pool_of(S);
+  const Parts x = parts(P.s, a, 0), y = parts(P.s, b, 1);
+  mpz_mul(P.s[4].get_mpz_t(), x.n.get_mpz_t(), y.n.get_mpz_t());
+  if (x.d == 1 && y.d == 1) return make(S, P.s[4], kOne, true);
+  mpz_mul(P.s[5].get_mpz_t(), x.d.get_mpz_t(), y.d.get_mpz_t());
+  return reduce_big(S, P.s[4], P.s[5]);
 }
 
 // reduce(an*bd + bn*ad, ad*bd) of any tiers.
@@ -226,15 +249,25 @@ Coef reduce_wide(State& S, i128 n, i128 d) {
         !__builtin_mul_overflow(den(a), den(b), &d))
       return reduce_wide(S, n, d);
   }
-  mpz_class an, ad, bn, bd;
-  parts(a, an, ad);
-  parts(b, bn, bd);
-  mpz_class n = an * bd + bn * ad, d = ad * bd;
-  return reduce_big(S, n, d);
+  // A value in lowest terms plus 0/1 is itself.
+  if (reduced_big(a) && is_zero_word(b)) return a;
+  if (reduced_big(b) && is_zero_word(a)) return b;
+  Pool& P = pool_of(S);
+  const Parts x = parts(P.s, a, 0), y = parts(P.s, b, 1);
+  if (x.d == 1 && y.d == 1) {
+    mpz_add(P.s[4].get_mpz_t(), x.n.get_mpz_t(), y.n.get_mpz_t());
+    return make(S, P.s[4], kOne, true);
+  }
+  mpz_mul(P.s[4].get_mpz_t(), x.n.get_mpz_t(), y.d.get_mpz_t());
+  mpz_addmul(P.s[4].get_mpz_t(), y.n.get_mpz_t(), x.d.get_mpz_t());
+  mpz_mul(P.s[5].get_mpz_t(), x.d.get_mpz_t(), y.d.get_mpz_t());
+  return reduce_big(S, P.s[4], P.s[5]);
 }
 
 // n/d as given (no reduction) from exact parts.
-Coef as_given(State& S, mpz_class n, mpz_class d) { return make(S, n, d); }
+Coef as_given(State& S, const mpz_class& n, const mpz_class& d, bool reduced = false) {
+  return make(S, n, d, reduced);
+}
 
 // ------------------------------------------------------------ texts
 
@@ -251,11 +284,11 @@ std::string text(i128 v) {
 }
 
 std::string num_text(Coef a) { return is_big(a) ? entry(a).n.get_str() : text(num(a)); }
-std::string den_text(Coef a) { return is_big(a) ? entry(a).d.get_str() : text(den(a)); }
+std::string den_text(Coef a) { return is_big(a) ? den_of(entry(a)).get_str() : text(den(a)); }
 
 bool fits32(Coef a, bool numerator) {
   if (is_big(a)) {
-    const mpz_class& z = numerator ? entry(a).n : entry(a).d;
+    const mpz_class& z = numerator ? entry(a).n : den_of(entry(a));
     return mpz_cmp_si(z.get_mpz_t(), INT32_MIN) >= 0 && mpz_cmp_si(z.get_mpz_t(), INT32_MAX) <= 0;
   }
   const i128 v = numerator ? num(a) : den(a);
@@ -268,7 +301,7 @@ std::string field(const std::string& t, int w) {
   return t.size() >= n ? t : std::string(n - t.size(), ' ') + t;
 }
 
-bool den_is_one(Coef a) { return is_big(a) ? entry(a).d == 1 : den(a) == 1; }
+bool den_is_one(Coef a) { return is_big(a) ? den_of(entry(a)) == 1 : den(a) == 1; }
 
 }  // namespace
 
@@ -297,7 +330,7 @@ Coef coef_add(State& S, Coef a, Coef b, const char*) {
 Coef coef_div(State& S, Coef a, Coef b) {
   Coef m;
   if (is_big(b)) {
-    mpz_class n = entry(b).d, d = abs(entry(b).n);
+    mpz_class n = den_of(entry(b)), d = abs(entry(b).n);
     if (sgn(entry(b).n) < 0) n = -n;
     m = as_given(S, n, d);
   } else {
@@ -311,7 +344,7 @@ Coef coef_div(State& S, Coef a, Coef b) {
 Coef coef_neg(State&S, Coef a) {
   if (within64(a) && a.n != INT64_MIN) return Coef{-a.n, a.d, 0, 0};
   if (!is_big(a)) return pack(-num(a), den(a));
-  return as_given(S, -entry(a).n, entry(a).d);
+  return as_given(S, -entry(a).n, den_of(entry(a)), reduced_big(a));
 }
 
 Coef coef_scale(State& S, Coef c, Coef f) {
@@ -328,7 +361,8 @@ bool coef_denominator_ok(Coef a) { return is_big(a) || den(a) >= 0; }
 bool coef_is_zero_sum(Coef a) { return within64(a) && a.n == 0 && a.d == 1; }
 
 bool coef_eq_if(Coef a, Coef b) {
-  if (is_big(a) && is_big(b)) return entry(a).n == entry(b).n && entry(a).d == entry(b).d;
+  if (is_big(a) && is_big(b))
+    return entry(a).n == entry(b).n && den_of(entry(a)) == den_of(entry(b));
   return a.n == b.n && a.d == b.d && a.nh == b.nh && a.dh == b.dh;
 }
 
@@ -338,10 +372,9 @@ int coef_cmp(Coef a, Coef b) {
     const i128 x = i128{a.n} * b.d, y = i128{a.d} * b.n;
     return x < y ? -1 : (x > y ? 1 : 0);
   }
-  mpz_class an, ad, bn, bd;
-  parts(a, an, ad);
-  parts(b, bn, bd);
-  const int c = cmp(an * bd, ad * bn);
+  Pool P;  // the operands have no State here
+  const Parts x = parts(P.s, a, 0), y = parts(P.s, b, 1);
+  const int c = cmp(x.n * y.d, x.d * y.n);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
@@ -353,7 +386,8 @@ Coef coef_recip(State& S, Coef a) {
     return pack(n > 0 ? d : -d, n > 0 ? n : -n);
   }
   const Entry& e = entry(a);
-  return as_given(S, sgn(e.n) > 0 ? mpz_class(e.d) : mpz_class(-e.d), abs(e.n));
+  const mpz_class& d = den_of(e);
+  return as_given(S, sgn(e.n) > 0 ? d : mpz_class(-d), abs(e.n), reduced_big(a));
 }
 
 // c * (xn/xd)^e, reduced: the power by squaring (each product reduced, so
@@ -392,9 +426,8 @@ Coef coef_minus_one(State& S, Coef p) {
     const i128 n = num(p) - den(p);
     if (fits(n)) return pack(n, den(p));
   }
-  mpz_class n, d;
-  parts(p, n, d);
-  return as_given(S, n - d, d);
+  const Parts x = parts(pool_of(S).s, p, 0);
+  return as_given(S, x.n - x.d, x.d, reduced_big(p));
 }
 
 bool coef_binom_done(Coef p) { return coef_is_zero(p); }
@@ -495,8 +528,9 @@ void coef_collect(State& S) {
       P.live += 1;
       continue;
     }
-    mpz_class().swap(e.n);
-    mpz_class().swap(e.d);
+    // The storage stays for the next value, unless it is large.
+    if (mpz_size(e.n.get_mpz_t()) > 64) mpz_class().swap(e.n);
+    if (mpz_size(e.d.get_mpz_t()) > 64) mpz_class().swap(e.d);
     e.used = false;
     e.next_free = P.free;
     P.free = &e;
@@ -534,7 +568,7 @@ struct BigValue {
   void denominator(int first, int last) { d = digits_value(S, first, last); }
   void done(int s) {
     if (s < 0) n = -n;
-    c = decimal_read ? reduce_big(S, n, d) : make(S, n, d);
+    c = decimal_read ? reduce_big(S, n, d) : as_given(S, n, d);
   }
 };
 
