@@ -132,6 +132,11 @@ TEST(BigArith, FastPathsKeepWhatZypratKeeps) {
   EXPECT_FALSE(zyp::coef_is_zero_sum(z));
   EXPECT_TRUE(zyp::coef_denominator_ok(z));
   EXPECT_TRUE(zyp::coef_is_zero_sum(zyp::coef_mul(*S, z, zyp::coef_one())));
+  // A long numerator over 0 as read ends the run where it is reduced.
+  const Coef bad = read(*S, big + "/0");
+  S->out.clear();
+  EXPECT_THROW(zyp::coef_mul(*S, bad, zyp::coef_one()), zyp::Bombed);
+  EXPECT_EQ(zyptest::kind_line(S->out), " gcdout1 ");
   // Powers: exact for any exponent, zero to a negative power refused.
   mpq_class p = 1;
   for (int k = 0; k < 30000; ++k) p *= mpq_class(2, 3);
