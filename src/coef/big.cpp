@@ -395,7 +395,7 @@ Coef coef_recip(State& S, Coef a) {
 Coef coef_powmul(State& S, Coef c, Coef x, int e, const char* zerotag) {
   if (e < 0 && coef_is_zero(x)) bomb(S, 3, zerotag);
   if (e == 0) return coef_mul(S, c, coef_one());
-  if (!is_big(x) && den(x) <= 0) bomb(S, 3, tag::gcdout1);
+  if (is_big(x) ? sgn(den_of(entry(x))) <= 0 : den(x) <= 0) bomb(S, 3, tag::gcdout1);
   Coef base = x;
   if (e < 0) {
     // 1/x with the sign on the numerator

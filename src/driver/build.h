@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #if defined(ZYP_REAL)
-#include "driver/build_real.h"
-namespace zyp {
-namespace cfg {
+namespace zyp::cfg {
 inline constexpr bool kBig = false;
 }
+#include "driver/build_real.h"
+namespace zyp {
 struct Coef {
   double x = 0.0;
 };
@@ -31,11 +31,11 @@ struct Coef {
 };
 }  // namespace zyp
 #else
-#include "driver/build_rat.h"
-namespace zyp {
-namespace cfg {
+namespace zyp::cfg {
 inline constexpr bool kBig = false;
 }
+#include "driver/build_rat.h"
+namespace zyp {
 // n/d, normal form: d > 0, lowest terms, zero as 0/1.
 struct Coef {
   int32_t n = 0;

@@ -5,12 +5,13 @@
 
 #include <cstdint>
 
-#include "driver/build_rat.h"
-
 namespace zyp::cfg {
 
+// Read by zyprat's profile for the program's name and coefficient kind.
 inline constexpr bool kBig = true;
 // High denominator word of a coefficient held in the pool.
 inline constexpr int64_t kBigMark = INT64_MIN;
 
 }  // namespace zyp::cfg
+
+#include "driver/build_rat.h"

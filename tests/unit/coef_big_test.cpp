@@ -137,6 +137,9 @@ TEST(BigArith, FastPathsKeepWhatZypratKeeps) {
   S->out.clear();
   EXPECT_THROW(zyp::coef_mul(*S, bad, zyp::coef_one()), zyp::Bombed);
   EXPECT_EQ(zyptest::kind_line(S->out), " gcdout1 ");
+  S->out.clear();
+  EXPECT_THROW(zyp::coef_powmul(*S, zyp::coef_one(), bad, 2, "zero"), zyp::Bombed);
+  EXPECT_EQ(zyptest::kind_line(S->out), " gcdout1 ");
   // Powers: exact for any exponent, zero to a negative power refused.
   mpq_class p = 1;
   for (int k = 0; k < 30000; ++k) p *= mpq_class(2, 3);
