@@ -202,6 +202,22 @@ TEST(BigReader, NumbersOfAnyLength) {
   }
 }
 
+TEST(BigReader, TermRangesOfAnyLength) {
+  // zyprat stops on the bound beyond 32 bits (" ovflow1"); zypbig clips it
+  // to the sum's length, and a first bound past the end is refused.
+  const std::string head = "order e x\ndef z\n1\nx\n2 x^2\n\n";
+  auto r = zyptest::run_checked(head + "ex w = terms 2-123456789012345678901234567890 of z\n"
+                                       "print w\nend input\n");
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  EXPECT_NE(r.result.out.find(" print w\n   1                  1     x\n"
+                              "   2                  2     x^2\n end input"),
+            std::string::npos)
+      << r.result.out;
+  r = zyptest::run_checked(head + "ex w = terms 99999999999999999999-99999999999999999999 of z\n"
+                                  "end input\n");
+  EXPECT_EQ(zyptest::kind_line(r.result.out), " extrct7 ") << r.result.out;
+}
+
 // ------------------------------------------------------------ texts
 
 TEST(BigText, LongCoefficientsWidenTheirField) {
