@@ -33,8 +33,12 @@ bool same_coef(C a, C b) {
   } else if constexpr (requires { a.dh; }) {
     // zypbig: equal fields, or two values held in the pool compared by value
     if (a.n == b.n && a.d == b.d && a.nh == b.nh && a.dh == b.dh) return true;
+#ifdef ZYP_BIG  // the mark is declared by zypbig's profile only
     return a.dh == zyp::cfg::kBigMark && b.dh == zyp::cfg::kBigMark &&
            zyp::coef_cmp(a, b) == 0;
+#else
+    return false;
+#endif
   } else if constexpr (requires { a.d; }) {
     return a.n == b.n && a.d == b.d;
   } else {
