@@ -243,6 +243,15 @@ void subsal(State& S, int v) {
     const bool negative_power = S.iexp[kw] <= 0 && S.ise[w] > S.isb[w];
     if (subs_into(S, w, w, v))
       bomb(S, 3, negative_power ? tag::subsal1 : tag::subsal2);
+    // When the truncation variable itself has a sum, a power e^k becomes
+    // the k-th power of that sum, whose powers of e grow only when every
+    // term holds e^2 or more. A term with a lower power keeps them as they
+    // were: the rounds would change only the coefficients for good (exact
+    // ones never repeat; zyprat's would overflow, zypbig's grow until
+    // memory runs out).
+    if (w == 2)
+      for (int u = S.isb[w]; u <= S.ise[w]; ++u)
+        if (pow2(S, u) <= 1) bomb(S, 3, tag::subsal2);
   }
 }
 

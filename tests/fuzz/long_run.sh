@@ -26,6 +26,13 @@ while :; do
     findings=$(( findings + 1 ))
     cp "$log" "$art/log-$findings.txt"
     grep -m1 -E 'ERROR|SUMMARY|store check|output|fatal' "$log" | sed "s/^/finding $findings: /"
+    # A finding among the inputs of the corpus would stop every later
+    # start at once: take it out of the corpus (it stays in ART).
+    unit=$(grep -o "Test unit written to [^ ]*" "$log" | tail -1 | sed 's/.* //')
+    if [ -n "$unit" ] && [ -f "$unit" ]; then
+      sum=$(sha1sum < "$unit" | cut -c1-40)
+      find "$corpus" -type f -exec sha1sum {} + | awk -v s="$sum" '$1 == s {print $2}' | xargs -r rm -f
+    fi
   fi
   rm -f "$log"
 done
