@@ -122,8 +122,9 @@ zyp::RunResult run_checked(const std::string& script, const zyp::Caps& caps, boo
   // The output ends with the time-used line, and nothing follows it.
   const std::string& o = r.out;
   if (o.empty() || o.back() != '\n') fault("output does not end with a whole line", o);
-  const size_t b = o.rfind('\n', o.size() - 2);
-  const std::string last = o.substr(b == std::string::npos ? 0 : b + 1, o.size() - 1 - (b == std::string::npos ? 0 : b + 1));
+  const size_t b = o.size() < 2 ? std::string::npos : o.rfind('\n', o.size() - 2);
+  const size_t from = b == std::string::npos ? 0 : b + 1;
+  const std::string last = o.substr(from, o.size() - 1 - from);
   if (!is_time_line(last)) fault("the output does not end with the time-used line", o);
   return r;
 }
