@@ -237,6 +237,17 @@ void subsal(State& S, int v) {
       for (int t = S.isb[v]; t <= tw && kept; ++t) kept = pow2(S, t) <= S.maxe;
       if (kept) bomb(S, 3, tag::subsal2);
     }
+    // A one-term sum of w holding w^-1 turns w^e into w^-e times a power of
+    // the truncation variable, and the next round turns it back: the term
+    // comes back every second round, which the repeat test below (one
+    // round) does not see. It ends only when truncation drops it between.
+    if (S.isb[w] == S.ise[w] && S.iexp[kw] != 0) {
+      const int u = S.isb[w];
+      bool inverse = false;
+      for (int k = S.itb[u]; k <= S.ite[u]; ++k)
+        inverse = inverse || (S.ivar[k] == w && S.iexp[k] == -1);
+      if (inverse && pow2(S, tw) + pow2(S, u) * S.iexp[kw] <= S.maxe) bomb(S, 3, tag::subsal2);
+    }
     // A substitution that changes nothing would be repeated without end:
     // a zero or negative power of a many-term sum is never expanded (subs
     // copies its term, with its message), so the rescan would find it again.
