@@ -189,6 +189,7 @@ struct State {
   std::vector<int> wint, wint2, wint3, wtable, whval;
   std::vector<Coef> wcf;
   std::vector<std::pair<uint64_t, uint64_t>> wpairs;
+  bool fast_paths = true;  // false: term by term (tests compare the two)
 };
 
 // Thrown by bomb() after the fatal report is written; caught at the run entry.
