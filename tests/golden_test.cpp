@@ -1,9 +1,11 @@
 // Golden scripts: every folder under tests/golden holds a script "zypin" and
 // the expected "zypout" of each program ("expect.rat", "expect.real"), with
-// the clock fields written as tokens. The store is checked after every
-// command of every script.
+// the clock fields written as tokens. zypbig writes what zyprat writes
+// unless zyprat ends on an overflow report: it takes "expect.big" where a
+// case has one, else "expect.rat" when that holds no overflow report. The
+// store is checked after every command of every script.
 //
-//   golden_rat                 run all cases (GoogleTest)
+//   golden_rat                 run all cases (GoogleTest; golden_real, golden_big)
 //   golden_rat --print DIR     print the masked output of DIR/zypin
 #include <gtest/gtest.h>
 
@@ -46,11 +48,26 @@ std::string first_diff(const std::string& want, const std::string& got) {
   }
 }
 
+// The reports with which zyprat stops where zypbig goes on: a value
+// outside 32 bits, a too long decimal, a too wide denominator.
+bool overflow_report(const std::string& out) {
+  const std::string k = zyptest::kind_line(out);
+  for (const char* t : {" ovflow1", " taylor7", "   coef3", "print3  "})
+    if (k == std::string(zyp::cfg::kLead) + t) return true;
+  return false;
+}
+
 class Golden : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(Golden, MatchesExpectedOutput) {
   fs::path dir = GetParam();
-  fs::path want_file = dir / (std::string("expect.") + zyptest::build_name());
+  const std::string build = zyptest::build_name();
+  fs::path want_file = dir / ("expect." + build);
+  if (build == "big" && !fs::exists(want_file)) {
+    want_file = dir / "expect.rat";
+    if (fs::exists(want_file) && overflow_report(slurp(want_file)))
+      GTEST_SKIP() << "zyprat stops on an overflow report and no expect.big is given";
+  }
   if (!fs::exists(want_file)) GTEST_SKIP() << "no expected output for this build";
   auto c = zyptest::run_checked(slurp(dir / "zypin"));
   std::string got = zyptest::mask_clock(c.result.out);

@@ -88,6 +88,9 @@ std::vector<std::string> lines_of(const std::string& out) {
   return v;
 }
 
-const char* build_name() { return zyp::cfg::kReal ? "real" : "rat"; }
+const char* build_name() {
+  if constexpr (zyp::cfg::kBig) return "big";
+  return zyp::cfg::kReal ? "real" : "rat";
+}
 
 }  // namespace zyptest

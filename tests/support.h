@@ -37,7 +37,7 @@ std::string kind_line(const std::string& out);
 // The lines of an output text, without their newlines.
 std::vector<std::string> lines_of(const std::string& out);
 
-// "rat" or "real": the build these tests were compiled for.
+// "rat", "real" or "big": the build these tests were compiled for.
 const char* build_name();
 
 }  // namespace zyptest

@@ -49,6 +49,9 @@ std::string coef_stmt_text(State& S, int i);
 // One term group of a dump row, and the heading line of the term rows.
 std::string coef_dump_group(const State& S, int i);
 extern const char* const kDumpHeading;
+// Between commands: gives back the storage of large coefficients that no
+// term holds any more (zypbig; nothing to do in the others).
+void coef_collect(State& S);
 
 // Readers.
 int idigit(State& S, int k);                         // 0..9 or -1
@@ -57,6 +60,8 @@ struct IntVal {
   long long lv = 0;    // full value
 };
 IntVal getint(State& S, int first, int last);
+// Bound of a term range (extract): getint's value, of any length in zypbig.
+long long getbound(State& S, int first, int last);
 // Reads a coefficient at or after `start`; returns next (-1: nothing follows).
 int rdcoef(State& S, int start, Coef& c);
 struct Expo {

@@ -251,88 +251,41 @@ std::string coef_dump_group(const State& S, int i) {
          fw(S.ite[i], 5);
 }
 
+void coef_collect(State&) {}
+
 const char* const kDumpHeading = "        i  itn  itd  itb  ite";
 
 // ------------------------------------------------------------ reader
 
-// [sign] [integer [. digits | / integer]] with blanks allowed after the
-// sign and around the slash. A fraction is stored as written (6/4 stays
-// 6/4); a decimal is reduced. Returns the column where the caller goes on.
-int rdcoef(State& S, int start, Coef& c) {
-  auto at = [&S](int k) { return k >= 1 && k <= NCOL ? S.cline[k] : ' '; };
-  int32_t s = 1;
+namespace {
+
+// The parts of a coefficient in 32 bits: a fraction as written (6/4 stays
+// 6/4), a decimal of at most 7 digits after the point reduced.
+struct RatValue {
+  State& S;
+  Coef& c;
   wide n = 1, d = 1;
-  int next = -1;
-  c = Coef{1, 1};
+  void whole(int s) { c = Coef{s, 1}; }
+  void integer(int first, int last) { n = getint(S, first, last).lv; }
+  void decimal(int first, int f) {
+    const int m = f - first;  // digits after the point
+    if (f != -1 && m > 7) bomb(S, 3, tag::coef3);
+    const wide g = getint(S, first, f - 1).lv;
+    wide ten = 1;
+    for (int j = 0; j < m; ++j) ten *= 10;
+    const Coef r = reduce(S, n * ten + g, ten, tag::ovflow1);
+    n = r.n;
+    d = r.d;
+  }
+  void denominator(int first, int last) { d = getint(S, first, last).lv; }
+  void done(int s) { c = Coef{static_cast<int32_t>(s * n), static_cast<int32_t>(d)}; }
+};
 
-  int p = fndnb(S, start, NCOL);
-  if (p == -1) return -1;
-  int q = p;
-  if (at(p) == '-' || at(p) == '+') {
-    if (at(p) == '-') s = -1;
-    q = fndnb(S, p + 1, NCOL);
-    if (q == -1) {
-      c = Coef{s, 1};
-      return -1;
-    }
-  }
-  next = q;
-  if (!isdigitc(S, at(q))) {
-    c = Coef{s, 1};
-    return next;
-  }
-  int e = fndnd(S, q, NCOL);
-  n = getint(S, q, e - 1).lv;
+}  // namespace
 
-  int z = 0;  // column after the number, when it ends in a known way
-  int a = e;
-  if (at(e) == '.') {
-    if (e + 1 <= NCOL && isdigitc(S, at(e + 1))) {
-      int f = fndnd(S, e + 1, NCOL);
-      int m = f - e - 1;  // digits after the point
-      if (f != -1 && m > 7) bomb(S, 3, tag::coef3);
-      wide g = getint(S, e + 1, f - 1).lv;
-      wide ten = 1;
-      for (int j = 0; j < m; ++j) ten *= 10;
-      Coef r = reduce(S, n * ten + g, ten, tag::ovflow1);
-      n = r.n;
-      d = r.d;
-      z = f;
-    } else {
-      a = e + 1;
-    }
-  }
-  if (z == 0) {
-    bool slash = false;
-    if (a > NCOL) {
-      next = -1;
-    } else if (at(a) == '/') {
-      slash = true;
-    } else if (at(a) == ' ') {
-      a = fndnb(S, a, NCOL);
-      if (a == -1) next = -1;
-      else if (at(a) == '/') slash = true;
-      else next = a;
-    } else {
-      next = a;
-    }
-    if (slash) {
-      int b = nxtnb(S, a + 1, NCOL);
-      if (!isdigitc(S, at(b))) {
-        next = a;
-      } else {
-        int f = fndnd(S, b, NCOL);
-        d = getint(S, b, f - 1).lv;
-        z = f;
-      }
-    }
-  }
-  if (z != 0) {
-    if (at(z) == '.') z += 1;
-    next = fndnb(S, z, NCOL);
-  }
-  c = Coef{static_cast<int32_t>(s * n), static_cast<int32_t>(d)};
-  return next;
+int rdcoef(State& S, int start, Coef& c) {
+  RatValue v{S, c};
+  return scan_coef(S, start, v);
 }
 
 }  // namespace zyp

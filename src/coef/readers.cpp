@@ -26,6 +26,20 @@ IntVal getint(State& S, int first, int last) {
   return r;
 }
 
+// zyprat bounds a term range as getint does. zypbig takes any length: a
+// value past 17 digits is held as 10^18, above every term count.
+long long getbound(State& S, int first, int last) {
+  if constexpr (!cfg::kBig) return getint(S, first, last).lv;
+  if (last < first) bomb(S, 3, tag::getint1);
+  constexpr long long kHeld = 1000000000000000000LL;
+  long long v = 0;
+  for (int k = first; k <= last; ++k) {
+    const int d = idigit(S, k);
+    v = v >= kHeld / 10 ? kHeld : 10 * v + d;
+  }
+  return v;
+}
+
 // Digits from column k up to a blank, "*", "/" or the end of the line.
 static Expo digits(State& S, int k, int sign) {
   Expo r;

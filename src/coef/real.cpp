@@ -234,6 +234,8 @@ std::string coef_dump_group(const State& S, int i) {
   return fw(i, 9) + ff(S.cf[i].x, 8, 2) + fw(S.itb[i], 6) + fw(S.ite[i], 6);
 }
 
+void coef_collect(State&) {}
+
 const char* const kDumpHeading = "       i     tm     itb   ite";
 
 // ------------------------------------------------------------ reader

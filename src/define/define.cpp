@@ -143,10 +143,10 @@ void extrct(State& S) {
   if (p2 == -1) p2 = m;
   // The bounds keep their full value: clipped to the sum's length and
   // checked against each other and against 1 before any term is taken.
-  long long lo = getint(S, p1, p2 - 1).lv;
+  long long lo = getbound(S, p1, p2 - 1);
   const int p3 = fndnb(S, m + 1, NCOL);
   const int p4 = fndch(S, p3, NCOL, ' ');
-  long long hi = getint(S, p3, p4 - 1).lv;
+  long long hi = getbound(S, p3, p4 - 1);
   const int o = nxt(S, p4, NCOL, 'o');
   const char c1 = o + 1 <= NCOL ? S.cline[o + 1] : ' ';
   const char c2 = o + 2 <= NCOL ? S.cline[o + 2] : ' ';

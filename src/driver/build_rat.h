@@ -6,8 +6,11 @@
 namespace zyp::cfg {
 
 inline constexpr bool kReal = false;
-inline constexpr const char* kProgram = "zyprat";
-inline constexpr const char* kCoefKind = "coefficients are exact fractions of 32-bit integers";
+// zypbig takes this profile whole (build_big.h) with its own name.
+inline constexpr const char* kProgram = kBig ? "zypbig" : "zyprat";
+inline constexpr const char* kCoefKind =
+    kBig ? "coefficients are exact fractions of any size"
+         : "coefficients are exact fractions of 32-bit integers";
 inline constexpr const char* kVersion = " version 85/6/20 ";
 inline constexpr int kMitayWidth = 2;   // banner field width of MITAY
 inline constexpr int NINL = 180;

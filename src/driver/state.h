@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <utility>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -190,6 +191,10 @@ struct State {
   std::vector<Coef> wcf;
   std::vector<std::pair<uint64_t, uint64_t>> wpairs;
   bool fast_paths = true;  // false: term by term (tests compare the two)
+
+  // ---- zypbig: the pool of coefficients too large for a Coef, owned by
+  // the run and known only to coef/ (empty in the other programs)
+  std::shared_ptr<void> coef_pool;
 };
 
 // Thrown by bomb() after the fatal report is written; caught at the run entry.

@@ -232,6 +232,7 @@ void monitr(State& S) {
     if (S.np >= 2) echo(S);
     if (S.line_watch != nullptr) *S.line_watch = S.line;
     bool end = dispatch(S);
+    coef_collect(S);
     if (S.after_command) S.after_command(S);
     flush_out(S);
     if (end) return;

@@ -59,7 +59,14 @@ void print(State& S, int v) {
     rec += cfg::kPrintLead;
     rec += fi(n, 3);
     rec += cfg::kPrintGap;
-    rec.append(plin + 1, static_cast<size_t>(pos < split ? pos : split));
+    const int first = pos < split ? pos : split;
+    if (field.size() > static_cast<size_t>(F)) {
+      // A coefficient wider than its field (zypbig) widens the line.
+      rec += field;
+      rec.append(plin + F + 1, static_cast<size_t>(first - F));
+    } else {
+      rec.append(plin + 1, static_cast<size_t>(first));
+    }
     wline(S, rec);
     if (pos > split) {
       rec.assign(static_cast<size_t>(cfg::kPrintContBlanks), ' ');

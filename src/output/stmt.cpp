@@ -37,6 +37,14 @@ void writeline(State& S) {
   wline(S, std::string_view(S.cline + 1, static_cast<size_t>(last)));
 }
 
+// Ends the line and starts a continuation line.
+void continuation(State& S, int& col) {
+  writeline(S);
+  blank(S);
+  setc(S, kMark, '.');
+  col = kContCol;
+}
+
 int ndigits(int a) {
   int n = 1;
   while (a >= 10) {
@@ -81,19 +89,19 @@ void txsum(State& S) {
 
 static void txterm(State& S, int i, int& col) {
   if (S.np == 0) return;
-  for (char c : coef_stmt_text(S, i)) setc(S, ++col, c);
+  for (char c : coef_stmt_text(S, i)) {
+    // A coefficient too long for the line (zypbig) goes on in continuation
+    // lines, where a compiler reads the digits as one constant.
+    if (col + 1 > kLastFactor) continuation(S, col);
+    setc(S, ++col, c);
+  }
   for (int k = S.itb[i]; k <= S.ite[i]; ++k) {
     const int w = S.ivar[k];
     const int e = S.iexp[k];
     const int a = e < 0 ? -e : e;
     const int L = S.lpv[w];
     const int X = a == 1 ? 0 : 2 + ndigits(a);
-    if (col + 1 + L + X > kLastFactor) {
-      writeline(S);
-      blank(S);
-      setc(S, kMark, '.');
-      col = kContCol;
-    }
+    if (col + 1 + L + X > kLastFactor) continuation(S, col);
     ++col;
     // A bare sign coefficient needs no multiplication sign after it.
     const char prev = S.cline[col - 1];

@@ -1,0 +1,371 @@
+// Exact coefficients of any size (zypbig): arithmetic against GMP across the
+// word boundaries, the reader, the long texts of each output form, the
+// reclamation of large values, and closed forms computed by whole runs.
+#include <gmpxx.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "coef/coef.h"
+#include "coef/internal.h"
+#include "driver/driver.h"
+#include "support.h"
+
+namespace {
+
+using zyp::Coef;
+using zyp::State;
+
+std::unique_ptr<State> fresh() { return zyptest::fresh_state(); }
+
+// n/d exactly as written (the reader keeps a fraction as it is).
+Coef read(State& S, const std::string& text) {
+  zyptest::set_line(S, text);
+  Coef c;
+  zyp::rdcoef(S, 1, c);
+  return c;
+}
+Coef coef(State& S, const mpq_class& q) { return read(S, q.get_str()); }
+
+// Numerator and denominator as the statement text shows them.
+std::pair<std::string, std::string> parts(State& S, Coef c) {
+  S.cf[7] = c;
+  std::string t = zyp::coef_stmt_text(S, 7);
+  if (t == "+") return {"1", "1"};
+  if (t == "-") return {"-1", "1"};
+  if (t[0] == '+') t.erase(0, 1);
+  const size_t slash = t.find('/');
+  std::string n = t.substr(0, slash), d = slash == std::string::npos ? "1." : t.substr(slash + 1);
+  n.pop_back();                          // "n."
+  if (d.back() == '.') d.pop_back();     // "d." beyond 32 bits
+  return {n, d};
+}
+mpq_class value(State& S, Coef c) {
+  auto [n, d] = parts(S, c);
+  mpq_class q{mpz_class(n), mpz_class(d)};
+  q.canonicalize();
+  return q;
+}
+// The result is q in lowest terms, held as the reader holds q (when q's
+// text fits a command line).
+void expect_exact(State& S, Coef c, const mpq_class& q, const std::string& what) {
+  auto [n, d] = parts(S, c);
+  EXPECT_EQ(n + "/" + d, q.get_num().get_str() + "/" + q.get_den().get_str()) << what;
+  if (q.get_str().size() < 120) {
+    EXPECT_TRUE(zyp::coef_eq_if(c, coef(S, q))) << what << " is not held in its smallest form";
+  }
+}
+
+// Values on both sides of 32, 64 and 125 bits and far beyond.
+std::vector<mpq_class> sample_values() {
+  std::vector<mpz_class> ints = {0, 1, 2, 3, 7, 1000003};
+  for (int b : {31, 32, 62, 63, 64, 65, 124, 125, 126, 127, 128, 200}) {
+    mpz_class p = mpz_class(1) << b;
+    ints.push_back(p - 1);
+    ints.push_back(p);
+    ints.push_back(p + 1);
+  }
+  ints.push_back(mpz_class("340282366920938463463374607431768211297"));  // a prime near 2^128
+  std::vector<mpq_class> v;
+  std::mt19937 rng(12);
+  for (const auto& n : ints) {
+    v.emplace_back(n);
+    v.emplace_back(-n);
+  }
+  for (int k = 0; k < 60; ++k) {
+    mpq_class q(ints[rng() % ints.size()], ints[1 + rng() % (ints.size() - 1)]);
+    q.canonicalize();
+    if (rng() % 2) q = -q;
+    if (q.get_str().size() < 120) v.push_back(q);  // read from one command line
+  }
+  return v;
+}
+
+TEST(BigArith, AgreesWithGmpAcrossWordBoundaries) {
+  auto S = fresh();
+  const auto vals = sample_values();
+  for (const auto& x : vals) {
+    const Coef a = coef(*S, x);
+    expect_exact(*S, a, x, "read " + x.get_str());
+    expect_exact(*S, zyp::coef_neg(*S, a), -x, "-(" + x.get_str() + ")");
+    expect_exact(*S, zyp::coef_minus_one(*S, a), x - 1, x.get_str() + " - 1");
+    if (x != 0) expect_exact(*S, zyp::coef_recip(*S, a), 1 / x, "1/" + x.get_str());
+    for (int e : {2, 3, -2, 5}) {
+      if (x == 0 && e < 0) continue;
+      mpq_class p = 1;
+      for (int k = 0; k < (e < 0 ? -e : e); ++k) p *= x;
+      if (e < 0) p = 1 / p;
+      expect_exact(*S, zyp::coef_powmul(*S, zyp::coef_int(3), a, e, "zero"), 3 * p,
+                   x.get_str() + "^" + std::to_string(e));
+    }
+    for (const auto& y : vals) {
+      const Coef b = coef(*S, y);
+      const std::string xy = x.get_str() + " , " + y.get_str();
+      expect_exact(*S, zyp::coef_mul(*S, a, b), x * y, "mul " + xy);
+      expect_exact(*S, zyp::coef_add(*S, a, b), x + y, "add " + xy);
+      if (y != 0) expect_exact(*S, zyp::coef_div(*S, a, b), x / y, "div " + xy);
+      EXPECT_EQ(zyp::coef_cmp(a, b), cmp(x, y) < 0 ? -1 : (cmp(x, y) > 0 ? 1 : 0)) << xy;
+      EXPECT_EQ(zyp::coef_eq_if(a, b), x == y) << xy;
+    }
+  }
+}
+
+TEST(BigArith, FastPathsKeepWhatZypratKeeps) {
+  auto S = fresh();
+  const std::string big = "123456789012345678901234567890123456789012345678";
+  // Multipliers of +-1 and sign changes leave a fraction unreduced.
+  const Coef r = read(*S, "6/4"), q = read(*S, big + "0/" + big + "0");
+  EXPECT_EQ(parts(*S, zyp::coef_scale(*S, r, zyp::coef_int(-1))).first, "-6");
+  EXPECT_EQ(parts(*S, zyp::coef_scale(*S, q, zyp::coef_int(-1))).second, big + "0");
+  EXPECT_EQ(parts(*S, zyp::coef_neg(*S, q)).first, "-" + big + "0");
+  // Any other product reduces.
+  expect_exact(*S, zyp::coef_mul(*S, q, zyp::coef_one()), 1, "q * 1");
+  expect_exact(*S, zyp::coef_scale(*S, q, zyp::coef_int(2)), 2, "q scaled by 2");
+  // Zero over a long denominator is zero but not the zero sum.
+  const Coef z = read(*S, "0/" + big);
+  EXPECT_TRUE(zyp::coef_is_zero(z));
+  EXPECT_FALSE(zyp::coef_is_zero_sum(z));
+  EXPECT_TRUE(zyp::coef_denominator_ok(z));
+  EXPECT_TRUE(zyp::coef_is_zero_sum(zyp::coef_mul(*S, z, zyp::coef_one())));
+  // A long numerator over 0 as read ends the run where it is reduced.
+  const Coef bad = read(*S, big + "/0");
+  S->out.clear();
+  EXPECT_THROW(zyp::coef_mul(*S, bad, zyp::coef_one()), zyp::Bombed);
+  EXPECT_EQ(zyptest::kind_line(S->out), " gcdout1 ");
+  S->out.clear();
+  EXPECT_THROW(zyp::coef_powmul(*S, zyp::coef_one(), bad, 2, "zero"), zyp::Bombed);
+  EXPECT_EQ(zyptest::kind_line(S->out), " gcdout1 ");
+  // Powers: exact for any exponent, zero to a negative power refused.
+  mpq_class p = 1;
+  for (int k = 0; k < 30000; ++k) p *= mpq_class(2, 3);
+  expect_exact(*S, zyp::coef_powmul(*S, zyp::coef_one(), read(*S, "2/3"), 30000, "zero"), p, "(2/3)^30000");
+  S->out.clear();
+  EXPECT_THROW(zyp::coef_powmul(*S, zyp::coef_one(), z, -1, "   subn3"), zyp::Bombed);
+  EXPECT_EQ(zyptest::kind_line(S->out), "    subn3");
+}
+
+TEST(BigArith, WhatStaysBounded) {
+  auto S = fresh();
+  const Coef huge = read(*S, "100000000000000000000000000000");
+  int k = -1;
+  EXPECT_FALSE(zyp::coef_term_number(huge, k));
+  S->out.clear();
+  zyp::coef_bad_term_line(*S, huge, "k", 1);
+  EXPECT_EQ(S->out, " bad term number  100000000000000000000000000000           1     k\n");
+  struct Case {
+    const char* text;
+    bool diff;            // differentiation order, else named exponent
+    const char* tag;
+  } cases[] = {
+      {"40000", false, "getexp13"}, {"100000000000000000000000000000", false, "getexp13"},
+      {"1/100000000000000000000000000000", false, "getexp11"},
+      {"100000000000000000000000000000", true, "  expo16"},
+      {"-100000000000000000000000000000", true, "  expo16"},
+      {"3/100000000000000000000000000000", true, "comput15"},
+  };
+  for (const auto& c : cases) {
+    const Coef a = read(*S, c.text);
+    S->out.clear();
+    if (c.diff) EXPECT_THROW(zyp::coef_diff_order(*S, a), zyp::Bombed) << c.text;
+    else EXPECT_THROW(zyp::coef_exponent(*S, a), zyp::Bombed) << c.text;
+    EXPECT_EQ(zyptest::kind_line(S->out), std::string(" ") + c.tag) << c.text;
+  }
+}
+
+// ------------------------------------------------------------ reader
+
+TEST(BigReader, NumbersOfAnyLength) {
+  auto S = fresh();
+  struct Case {
+    const char* line;
+    const char* n;
+    const char* d;
+  } cases[] = {
+      {"123456789012345678901234567890 x", "123456789012345678901234567890", "1"},
+      {"- 0.49999999999999", "-49999999999999", "100000000000000"},
+      {"3.14159265358979323846264338327950288", "19634954084936207740391521145496893",
+       "6250000000000000000000000000000000"},
+      {"0.1250000000000000000000000", "1", "8"},        // a decimal is reduced
+      {"600.0000000000001", "6000000000000001", "10000000000000"},
+      {"12345678901234567890 / 12345678901234567890", "12345678901234567890",
+       "12345678901234567890"},                          // a fraction stays as written
+      {"5/0", "5", "0"},
+  };
+  for (const auto& c : cases) {
+    auto [n, d] = parts(*S, read(*S, c.line));
+    EXPECT_EQ(n + "/" + d, std::string(c.n) + "/" + c.d) << c.line;
+  }
+}
+
+TEST(BigReader, TermRangesOfAnyLength) {
+  // zyprat stops on the bound beyond 32 bits (" ovflow1"); zypbig clips it
+  // to the sum's length, and a first bound past the end is refused.
+  const std::string head = "order e x\ndef z\n1\nx\n2 x^2\n\n";
+  auto r = zyptest::run_checked(head + "ex w = terms 2-123456789012345678901234567890 of z\n"
+                                       "print w\nend input\n");
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  EXPECT_NE(r.result.out.find(" print w\n   1                  1     x\n"
+                              "   2                  2     x^2\n end input"),
+            std::string::npos)
+      << r.result.out;
+  r = zyptest::run_checked(head + "ex w = terms 99999999999999999999-99999999999999999999 of z\n"
+                                  "end input\n");
+  EXPECT_EQ(zyptest::kind_line(r.result.out), " extrct7 ") << r.result.out;
+}
+
+// ------------------------------------------------------------ texts
+
+TEST(BigText, LongCoefficientsWidenTheirField) {
+  auto S = fresh();
+  const std::string n40 = "1234567890123456789012345678901234567890";
+  const std::string d30 = "100000000000000000000000000001";
+  struct Case {
+    std::string c;
+    std::string print, stmt, dump;
+  } cases[] = {
+      // within zyprat's range: zyprat's texts
+      {"-3/4", std::string(17, ' ') + "-3/4  ", "-3./4", "       7   -3    4    0    0"},
+      {"123456", std::string(13, ' ') + "123456" + std::string(4, ' '), "+123456.",
+       "       7*****    1    0    0"},
+      // beyond it: every digit, the field widened
+      {n40, " " + n40, "+" + n40 + ".", "       7 " + n40 + "    1    0    0"},
+      {"-1/" + d30, std::string(10, ' ') + "-1/" + d30, "-1./" + d30 + ".",
+       "       7   -1 " + d30 + "    0    0"},
+      {"-" + n40 + "/" + d30, " -" + n40 + "/" + d30, "-" + n40 + "./" + d30 + ".",
+       "       7 -" + n40 + " " + d30 + "    0    0"},
+      {"7/4294967296", std::string(11, ' ') + "7/4294967296", "+7./4294967296.",
+       "       7    7 4294967296    0    0"},
+  };
+  for (const auto& c : cases) {
+    S->cf[7] = read(*S, c.c);
+    S->itb[7] = S->ite[7] = 0;
+    std::string print = c.print;
+    if (print.size() < 23) print.resize(23, ' ');
+    EXPECT_EQ(zyp::coef_print_field(*S, 7), print) << c.c;
+    EXPECT_EQ(zyp::coef_stmt_text(*S, 7), c.stmt) << c.c;
+    EXPECT_EQ(zyp::coef_dump_group(*S, 7), c.dump) << c.c;
+  }
+}
+
+TEST(BigText, LongCoefficientsInWholeRuns) {
+  std::string n = "-";
+  for (int k = 0; k < 12; ++k) n += "1234567890";  // 120 digits
+  const std::string script = "order e x\ndef a\n" + n + " x^2\n3/4 x\n\nprint a\nform a\ndump\nend input\n";
+  auto r = zyptest::run_checked(script);
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  EXPECT_TRUE(r.store_faults.empty());
+  const auto lines = zyptest::lines_of(r.result.out);
+  bool printed = false, dumped = false;
+  std::string form;  // the statement lines from the first
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] == "   2 " + n + " x^2") printed = true;
+    if (lines[i].find("       2 " + n + "    1") != std::string::npos) dumped = true;
+    if (lines[i].rfind("      a=", 0) == 0)
+      for (size_t j = i; j < lines.size() && (j == i || lines[j].rfind("     .", 0) == 0); ++j) {
+        EXPECT_LE(lines[j].size(), 72u) << lines[j];
+        form += lines[j].substr(j == i ? 8 : 6);
+      }
+  }
+  EXPECT_TRUE(printed) << r.result.out;
+  EXPECT_TRUE(dumped) << r.result.out;
+  std::string joined;
+  for (char c : form) if (c != ' ') joined += c;
+  EXPECT_EQ(joined, "+3./4*x" + n + ".*x**2") << r.result.out;
+}
+
+// ------------------------------------------------------------ the pool
+
+TEST(BigPool, CollectionKeepsHeldValuesAndReusesTheRest) {
+  auto S = fresh();
+  const mpq_class kept("98765432109876543210987654321098765432109876543210/7");
+  S->nt = 2;
+  S->cf[2] = coef(*S, kept);
+  S->cft[5] = coef(*S, -kept);
+  std::map<int64_t, bool> garbage;  // pool addresses of values no term holds
+  Coef x = coef(*S, kept);
+  for (int k = 0; k < 5000; ++k) {
+    x = zyp::coef_mul(*S, x, zyp::coef_int(3));
+    garbage[x.n] = true;
+  }
+  zyp::coef_collect(*S);
+  EXPECT_EQ(value(*S, S->cf[2]), kept);
+  EXPECT_EQ(value(*S, S->cft[5]), -kept);
+  const Coef again = zyp::coef_mul(*S, S->cf[2], zyp::coef_int(5));
+  EXPECT_TRUE(garbage.count(again.n)) << "a freed entry is handed out again";
+  EXPECT_EQ(value(*S, again), 5 * kept);
+  EXPECT_EQ(value(*S, S->cf[2]), kept);
+}
+
+// ------------------------------------------------------------ closed forms
+
+// Coefficients of the printed sum `name`, by term, from the print lines.
+std::vector<mpq_class> printed(const std::string& out) {
+  std::vector<mpq_class> v;
+  const std::regex term(R"(^ +\d+ +(-?\d+)(/(\d+))?( |$))");
+  for (const auto& l : zyptest::lines_of(out)) {
+    std::smatch m;
+    if (!std::regex_search(l, m, term)) continue;
+    mpq_class q(mpz_class(m[1].str()), mpz_class(m[3].matched ? m[3].str() : "1"));
+    q.canonicalize();
+    v.push_back(q);
+  }
+  return v;
+}
+
+TEST(BigClosedForms, BinomialSeriesOfMinusOneHalf) {
+  auto r = zyptest::run_checked(
+      "order e x\ndef a\n1\nx\n\ndef p = -0.5\nnb = 40\ncompute r = a ^ p\nprint r\n"
+      "end input\n");
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  const auto c = printed(r.result.out.substr(r.result.out.find(" print r")));
+  ASSERT_EQ(c.size(), 41u) << r.result.out;
+  for (int k = 0; k <= 40; ++k) {
+    mpz_class binom, four;
+    mpz_bin_uiui(binom.get_mpz_t(), 2 * k, k);
+    mpz_ui_pow_ui(four.get_mpz_t(), 4, k);
+    mpq_class want(binom, four);
+    want.canonicalize();
+    if (k % 2) want = -want;
+    EXPECT_EQ(c[k], want) << "x^" << k;
+  }
+}
+
+TEST(BigClosedForms, TaylorFactorialsPast13) {
+  auto r = zyptest::run_checked(
+      "order e t\nthe derivative of u wrt t is u\ndef s = u\ntaylor = 25\ntaylor s in t\n"
+      "print s\nend input\n");
+  ASSERT_EQ(r.result.status, 0) << r.result.out;
+  EXPECT_NE(r.result.out.find(" 1/6227020800 t^13 u"), std::string::npos) << r.result.out;
+  EXPECT_NE(r.result.out.find(" 1/15511210043330985984000000 t^25 u"), std::string::npos)
+      << r.result.out;
+}
+
+TEST(BigClosedForms, ProductValueAtOne) {
+  // f = (1 + x + y + z + w)^10, g = f * (f + 1): the coefficients of g add
+  // up to g(1, 1, 1, 1) = 5^10 (5^10 + 1); the largest lie beyond 32 bits.
+  zyp::RunOptions o;
+  o.caps.nterm = 30000;
+  o.caps.ntot = 200000;
+  const auto r = zyp::run(
+      "order e x y z w\ndef a\n1\nx\ny\nz\nw\n\ndef p = 10\nnb = 10\ncompute f = a ^ p\n"
+      "def u = 1\ncompute h = f + u\ncompute g = f * h\nprint g\nend input\n",
+      zyptest::fixed_clock, o);
+  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() - std::min<size_t>(r.out.size(), 2000));
+  const auto c = printed(r.out.substr(r.out.find(" print g")));
+  EXPECT_EQ(c.size(), 10626u);
+  mpq_class sum = 0, top = 0;
+  for (const auto& q : c) {
+    sum += q;
+    top = std::max(top, q);
+  }
+  const mpz_class f1 = 9765625;
+  EXPECT_EQ(sum, f1 * (f1 + 1));
+  EXPECT_GT(top, mpq_class(INT32_MAX));
+}
+
+}  // namespace
