@@ -6,5 +6,8 @@
 namespace zyp {
 
 void multz(State& S, int a1, int b1, int a2, int b2);
+// The product of mult formed at once (algebra/fastmul.cpp); false, with the
+// store untouched, where the term-by-term algorithm must form it.
+bool mult_fast(State& S, int a1, int b1, int a2, int b2);
 
 }  // namespace zyp

@@ -179,6 +179,18 @@ struct State {
   int report_kind = 0;
   const char* report_tag = nullptr;
 
+  // ---- work memory of the fast product and ordering paths
+  // (algebra/fastmul.cpp, store/order.cpp). Kept for the whole run so that a
+  // call does not allocate anew; nothing in it outlives the call that fills
+  // it, except that `wvarf` and `wtable` are left all -1 and `whash` all
+  // empty (~0).
+  std::vector<int> wvarf;                 // per variable: its key field
+  std::vector<int64_t> wfield;            // per key field: bounds, weight
+  std::vector<uint64_t> wkey, wkey2, wfirst, wlast, wlow, whash;
+  std::vector<int> wint, wint2, wint3, wtable, whval;
+  std::vector<Coef> wcf;
+  std::vector<std::pair<uint64_t, uint64_t>> wpairs;
+
   // ---- zypbig: the pool of coefficients too large for a Coef, owned by
   // the run and known only to coef/ (empty in the other programs)
   std::shared_ptr<void> coef_pool;

@@ -1,7 +1,9 @@
 // Canonical order: factors of a term ascending by variable with repeated
 // variables combined, terms of a sum ascending by cmptrm with like terms
 // merged.
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "coef/coef.h"
 #include "driver/driver.h"
@@ -116,14 +118,9 @@ restart:
   return ke;
 }
 
-}  // namespace
-
-void order(State& S, int v) {
-  const int ib = S.isb[v];
-  int ie = S.ise[v];
-  if (ib > ie || ib == 0) bomb(S, 3, tag::order1);
-
-  // Phase 1: drop zero terms, canonical factors, truncation at maxe.
+// Phase 1, term by term: drop zero terms, canonical factors, truncation
+// at maxe.
+void phase1_terms(State& S, int ib, int& ie) {
   for (int i = ib; i <= ie;) {
     if (coef_zero_order(S.cf[i])) {
       deltrm(S, i, ie);
@@ -139,57 +136,171 @@ void order(State& S, int v) {
       ++i;
     }
   }
+}
 
-  // Phase 2: insertion of each term into the sorted prefix; the first and
-  // the previous term are tried before bisecting.
-  if (ib < ie) {
-    for (int i = ib + 1; i <= ie;) {
-      if (coef_zero_order(S.cf[i])) {
-        deltrm(S, i, ie);
-        continue;
-      }
-      int c = cmptrm(S, ib, i);
-      if (c < 0) {
-        movtrm(S, i, ib);
-        ++i;
-        continue;
-      }
-      if (c == 0) {
-        S.cf[ib] = coef_add(S, S.cf[ib], S.cf[i]);
-        deltrm(S, i, ie);
-        continue;
-      }
-      c = cmptrm(S, i - 1, i);
-      if (c > 0) {
-        ++i;
-        continue;
-      }
-      if (c == 0) {
-        S.cf[i - 1] = coef_add(S, S.cf[i - 1], S.cf[i]);
-        deltrm(S, i, ie);
-        continue;
-      }
-      int lo = ib, hi = i - 1;
-      bool merged = false;
-      while (hi - lo > 1) {
-        const int mid = (lo + hi) / 2;
-        c = cmptrm(S, mid, i);
-        if (c < 0) {
-          hi = mid;
-        } else if (c > 0) {
-          lo = mid;
-        } else {
-          S.cf[mid] = coef_add(S, S.cf[mid], S.cf[i]);
-          deltrm(S, i, ie);
-          merged = true;
-          break;
-        }
-      }
-      if (merged) continue;
-      movtrm(S, i, hi);
+// Phase 2, term by term: insertion of each term into the sorted prefix;
+// the first and the previous term are tried before bisecting.
+void phase2_insert(State& S, int ib, int& ie) {
+  for (int i = ib + 1; i <= ie;) {
+    if (coef_zero_order(S.cf[i])) {
+      deltrm(S, i, ie);
+      continue;
+    }
+    int c = cmptrm(S, ib, i);
+    if (c < 0) {
+      movtrm(S, i, ib);
       ++i;
+      continue;
+    }
+    if (c == 0) {
+      S.cf[ib] = coef_add(S, S.cf[ib], S.cf[i]);
+      deltrm(S, i, ie);
+      continue;
+    }
+    c = cmptrm(S, i - 1, i);
+    if (c > 0) {
+      ++i;
+      continue;
+    }
+    if (c == 0) {
+      S.cf[i - 1] = coef_add(S, S.cf[i - 1], S.cf[i]);
+      deltrm(S, i, ie);
+      continue;
+    }
+    int lo = ib, hi = i - 1;
+    bool merged = false;
+    while (hi - lo > 1) {
+      const int mid = (lo + hi) / 2;
+      c = cmptrm(S, mid, i);
+      if (c < 0) {
+        hi = mid;
+      } else if (c > 0) {
+        lo = mid;
+      } else {
+        S.cf[mid] = coef_add(S, S.cf[mid], S.cf[i]);
+        deltrm(S, i, ie);
+        merged = true;
+        break;
+      }
+    }
+    if (merged) continue;
+    movtrm(S, i, hi);
+    ++i;
+  }
+}
+
+struct Entry {
+  Coef c;
+  int b, e;
+};
+inline Entry entry(const State& S, int t) { return {S.cf[t], S.itb[t], S.ite[t]}; }
+inline void put(State& S, int t, const Entry& x) {
+  S.cf[t] = x.c;
+  S.itb[t] = x.b;
+  S.ite[t] = x.e;
+}
+
+// Phase 1 with the deleted terms closed up in one pass. Removing a term
+// shifts the terms after it down and leaves a copy of the range's last term
+// one place past the new end; those copies are written as the shifting
+// would leave them. False, with nothing changed, when combining repeated
+// variables could leave the 16-bit exponent range (the term-by-term pass
+// reports that in its own state).
+bool phase1_fast(State& S, int ib, int& ie) {
+  for (int i = ib; i <= ie; ++i) {
+    if (coef_zero_order(S.cf[i])) continue;
+    long long sum = 0;
+    for (int k = S.itb[i]; k <= S.ite[i]; ++k) sum += S.iexp[k] < 0 ? -S.iexp[k] : S.iexp[k];
+    if (sum > 32767) return false;
+  }
+  const int ie0 = ie;
+  const Entry last0 = entry(S, ie0);
+  int w = ib;
+  bool last_gone = false;
+  for (int r = ib; r <= ie0; ++r) {
+    bool keep = !coef_zero_order(S.cf[r]);
+    if (keep) {
+      const int k0 = S.itb[r];
+      const int ke = sort_factors(S, k0, S.ite[r]);
+      if (S.iexp[k0] == 0) S.ivar[k0] = 2;
+      S.ite[r] = ke;
+      keep = !(S.ivar[k0] == 2 && S.iexp[k0] > S.maxe);
+    }
+    if (keep) {
+      if (w != r) put(S, w, entry(S, r));
+      ++w;
+    } else if (r == ie0) {
+      last_gone = true;
     }
   }
+  if (last_gone) put(S, w, entry(S, ie0));
+  for (int q = last_gone ? w + 1 : w; q <= ie0; ++q) put(S, q, last0);
+  ie = w - 1;
+  return true;
+}
+
+// Phase 2 as one stable sort: the terms in canonical order, like terms
+// combined into the first of them with the coefficients added in term
+// order. The terms removed leave copies of the last term past the new end,
+// as the insertion's shifting leaves them. False, with nothing changed,
+// when a coefficient addition ends the run (the insertion then reports it
+// in its own state).
+bool phase2_fast(State& S, int ib, int& ie) {
+  bool sorted = true;
+  for (int i = ib; i < ie && sorted; ++i)
+    sorted = !coef_zero_order(S.cf[i + 1]) && cmptrm(S, i, i + 1) > 0;
+  if (sorted) return true;
+  std::vector<int>& idx = S.wint;
+  idx.clear();
+  idx.push_back(ib);  // the first term stays whatever its coefficient
+  for (int i = ib + 1; i <= ie; ++i)
+    if (!coef_zero_order(S.cf[i])) idx.push_back(i);
+  std::stable_sort(idx.begin(), idx.end(),
+                   [&](int a, int b) { return cmptrm(S, a, b) > 0; });
+  // Groups of like terms: the first keeps its factors, the others' shares
+  // are added to it in term order (a stable sort keeps that order).
+  std::vector<Coef>& sums = S.wcf;
+  std::vector<int>& heads = S.wint2;
+  sums.clear();
+  heads.clear();
+  Trial trial(S);
+  try {
+    for (size_t k = 0; k < idx.size(); ++k) {
+      if (k > 0 && cmptrm(S, heads.back(), idx[k]) == 0) {
+        sums.back() = coef_add(S, sums.back(), S.cf[idx[k]]);
+      } else {
+        heads.push_back(idx[k]);
+        sums.push_back(S.cf[idx[k]]);
+      }
+    }
+  } catch (const Bombed&) {
+    trial.undo();
+    return false;
+  }
+  const Entry last = entry(S, ie);
+  std::vector<int>& ends = S.wint3;
+  ends.resize(heads.size() * 2);
+  for (size_t k = 0; k < heads.size(); ++k) {
+    ends[2 * k] = S.itb[heads[k]];
+    ends[2 * k + 1] = S.ite[heads[k]];
+  }
+  for (size_t k = 0; k < heads.size(); ++k)
+    put(S, ib + static_cast<int>(k), {sums[k], ends[2 * k], ends[2 * k + 1]});
+  const int end = ib + static_cast<int>(heads.size()) - 1;
+  for (int q = end + 1; q <= ie; ++q) put(S, q, last);
+  ie = end;
+  return true;
+}
+
+}  // namespace
+
+void order(State& S, int v) {
+  const int ib = S.isb[v];
+  int ie = S.ise[v];
+  if (ib > ie || ib == 0) bomb(S, 3, tag::order1);
+
+  if (!phase1_fast(S, ib, ie)) phase1_terms(S, ib, ie);
+  if (ib < ie && !phase2_fast(S, ib, ie)) phase2_insert(S, ib, ie);
 
   if (ie < ib) {
     S.cf[ib] = coef_zero();

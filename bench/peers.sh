@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Products at scale beside the peers: f = (1+x+y+z+w)^N, g = f*(f+1) for
+# N = 10, 15, 20, 25 (or the N given), in zypreal and, when installed, in
+# PARI/GP (gp -q -s 4G) and FORM. Prints whole-process times side by side,
+# the ratios, the time per term product and resident memory, and their
+# growth from one N to the next per doubling of the work.
+#
+#   bench/peers.sh [path/to/zypreal] [N ...]
+#
+# The capacities are raised on the command line when the program takes
+# --nterm/--ntot (and --ntermt/--ntott); set ZYPARGS to override. A peer
+# run is stopped after PEER_LIMIT seconds (600).
+set -euo pipefail
+
+zyp=${1:-build/zypreal}
+shift || true
+ns=("$@")
+[ ${#ns[@]} -gt 0 ] || ns=(10 15 20 25)
+zyp=$(realpath "$zyp")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Whole-process wall time in seconds (the best of up to five runs while
+# they take less than two seconds together) and peak resident set in KiB
+# (GNU time, when installed) of one command run in the current folder;
+# ">limit" when it runs past PEER_LIMIT seconds.
+measure() {
+  python3 - "$@" <<'EOF'
+import os, subprocess, sys, tempfile, time
+limit = float(os.environ.get("PEER_LIMIT", "600"))
+gnutime = os.path.exists("/usr/bin/time")
+best, rss, spent, code = None, 0, 0.0, 0
+for _ in range(5):
+    with tempfile.NamedTemporaryFile() as f:
+        cmd = sys.argv[1:]
+        if gnutime:
+            cmd = ["/usr/bin/time", "-f", "%M", "-o", f.name] + cmd
+        t = time.perf_counter()
+        try:
+            p = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, timeout=limit)
+        except subprocess.TimeoutExpired:
+            print(f">{limit:.0f} 0 timeout")
+            sys.exit(0)
+        t = time.perf_counter() - t
+        code = p.returncode
+        if gnutime:
+            words = open(f.name).read().split()
+            rss = max(rss, int(words[-1]) if words else 0)
+    best = t if best is None else min(best, t)
+    spent += t
+    if spent > 2 or code != 0:
+        break
+print(f"{best:.4f} {rss} {code}")
+EOF
+}
+
+binom() { python3 -c "import math; print(math.comb($1 + 4, 4))"; }
+
+have() { command -v "$1" > /dev/null 2>&1; }
+
+help=$("$zyp" --help 2>&1 || true)
+printf '%4s %8s %8s %12s | %8s %8s %8s | %7s %7s | %8s %8s\n' \
+  N f g products zyp_s gp_s form_s zyp/gp zyp/frm ns/prod rss_MB
+prev=()
+for n in "${ns[@]}"; do
+  nf=$(binom "$n")
+  ng=$(binom $((2 * n)))
+  pairs=$((nf * (nf + 1)))
+  # Room for every sum of the run with slack: terms, and 5 slots a term.
+  cap=$((4 * ng + 4 * nf + 10000))
+  if [ -n "${ZYPARGS+x}" ]; then
+    args=($ZYPARGS)
+  else
+    args=()
+    for o in nterm ntermt; do
+      if grep -q -- "--$o\b" <<< "$help"; then args+=("--$o" "$cap"); fi
+    done
+    for o in ntot ntott; do
+      if grep -q -- "--$o\b" <<< "$help"; then args+=("--$o" $((5 * cap))); fi
+    done
+  fi
+  d="$work/zyp$n"
+  mkdir -p "$d"
+  {
+    echo "order x y z w"
+    echo "np = 0"
+    echo "def a"
+    printf '1\nx\ny\nz\nw\n\n'
+    echo "def one = 1"
+    echo "compute f = a"
+    for ((k = 1; k < n; k++)); do echo "compute f = f * a"; done
+    echo "compute h = f + one"
+    echo "compute g = f * h"
+    echo "count c = g"
+    echo "np = 2"
+    echo "print c"
+    echo "end input"
+  } > "$d/zypin"
+  read -r tz rz sz < <(cd "$d" && measure "$zyp" "${args[@]}")
+  if [ "$sz" != 0 ] || ! grep -q "$ng" "$d/zypout"; then
+    echo "N=$n: zypreal did not finish normally (status $sz); raise the capacities" >&2
+    tail -n 20 "$d/zypout" >&2 || true
+    exit 1
+  fi
+  tg=-; tf=-
+  if have gp; then
+    echo "f=(1+x+y+z+w)^$n; g=f*(f+1); print(#variables(g)); quit" > "$work/g.gp"
+    read -r tg _ _ < <(measure gp -q -s 4G "$work/g.gp")
+  fi
+  if have form; then
+    printf 'Symbols x,y,z,w;\nLocal f = (1+x+y+z+w)^%d;\n.sort\nLocal g = f*(f+1);\n.end\n' \
+      "$n" > "$work/g.frm"
+    read -r tf _ _ < <(cd "$work" && measure form -q g.frm)
+  fi
+  ratio() { case "$2" in -|\>*) echo - ;; *) python3 -c "print(f'{$1/$2:.3f}')" ;; esac; }
+  nsp=$(python3 -c "print(f'{$tz*1e9/$pairs:.2f}')")
+  printf '%4s %8s %8s %12s | %8s %8s %8s | %7s %7s | %8s %8s\n' \
+    "$n" "$nf" "$ng" "$pairs" "$tz" "$tg" "$tf" "$(ratio "$tz" "$tg")" \
+    "$(ratio "$tz" "$tf")" "$nsp" "$((rz / 1024))"
+  if [ ${#prev[@]} -gt 0 ]; then
+    # Growth per doubling: time per product against products, resident
+    # memory against the terms of g.
+    python3 - "${prev[@]}" "$tz" "$pairs" "$rz" "$ng" <<'EOF'
+import math, sys
+t0, p0, r0, g0, t1, p1, r1, g1 = map(float, sys.argv[1:])
+per = (t1 / p1) / (t0 / p0)
+print(f"     growth per doubling: time per product x{per ** (1 / math.log2(p1 / p0)):.2f}"
+      f", resident memory x{(r1 / r0) ** (1 / math.log2(g1 / g0)):.2f}")
+EOF
+  fi
+  prev=("$tz" "$pairs" "$rz" "$ng")
+done

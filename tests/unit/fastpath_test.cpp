@@ -1,0 +1,352 @@
+// The fast products and ordering against the term-by-term algorithms they
+// replace (tests/reference): random sums in both builds, with truncation at
+// maxe, cancellation, negative and wide exponents, few and many variables,
+// operands out of canonical form, stores near their capacities and
+// coefficients that overflow. After each operation the two stores must be
+// the same wherever a later command or a report can see them, and so must
+// the report, if any.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "coef/coef.h"
+#include "driver/driver.h"
+#include "reference/reference.h"
+#include "store/store.h"
+#include "store_fixture.h"
+
+using namespace storetest;
+
+namespace {
+
+template <class C>
+bool same_coef(C a, C b) {
+  if constexpr (requires { a.x; }) {
+    uint64_t x, y;
+    std::memcpy(&x, &a.x, sizeof x);
+    std::memcpy(&y, &b.x, sizeof y);
+    return x == y;
+  } else if constexpr (requires { a.dh; }) {
+    // zypbig: equal fields, or two values held in the pool compared by value
+    if (a.n == b.n && a.d == b.d && a.nh == b.nh && a.dh == b.dh) return true;
+    return a.dh == zyp::cfg::kBigMark && b.dh == zyp::cfg::kBigMark &&
+           zyp::coef_cmp(a, b) == 0;
+  } else if constexpr (requires { a.d; }) {
+    return a.n == b.n && a.d == b.d;
+  } else {
+    return zyp::coef_cmp(a, b) == 0;
+  }
+}
+
+// The first difference between two stores, or "". Term entries are
+// compared up to four past the higher top (a dump shows rows of four),
+// factor slots up to the top.
+std::string differences(const State& a, const State& b) {
+  auto num = [](const char* what, long long x, long long y) {
+    return std::string(what) + " " + std::to_string(x) + " vs " + std::to_string(y);
+  };
+  if (a.out != b.out) return "output:\n" + a.out + "\n---- reference:\n" + b.out;
+  const std::pair<const char*, std::pair<int, int>> counters[] = {
+      {"nt", {a.nt, b.nt}},           {"itetop", {a.itetop, b.itetop}},
+      {"maxnt", {a.maxnt, b.maxnt}},  {"maxite", {a.maxite, b.maxite}},
+      {"ns", {a.ns, b.ns}},           {"minios", {a.minios, b.minios}},
+      {"kp.lfb", {a.kp.lfb, b.kp.lfb}}, {"kp.lfe", {a.kp.lfe, b.kp.lfe}},
+      {"kp.rfb", {a.kp.rfb, b.kp.rfb}}, {"kp.rfe", {a.kp.rfe, b.kp.rfe}},
+      {"kp.ptb", {a.kp.ptb, b.kp.ptb}}, {"kp.lskip", {a.kp.lskip, b.kp.lskip}}};
+  for (const auto& [what, v] : counters)
+    if (v.first != v.second) return num(what, v.first, v.second);
+  for (int v = 1; v <= a.NVAR; ++v)
+    if (a.isb[v] != b.isb[v] || a.ise[v] != b.ise[v] || a.ios[v] != b.ios[v] ||
+        a.iosi[v] != b.iosi[v])
+      return num("registry of variable", v, v);
+  const int nt = std::min(std::max(a.nt, b.nt) + 4, a.NTERM + 4);
+  for (int t = 1; t <= nt; ++t) {
+    if (!same_coef(a.cf[t], b.cf[t])) return num("coefficient of term", t, t);
+    if (a.itb[t] != b.itb[t] || a.ite[t] != b.ite[t]) return num("slots of term", t, t);
+  }
+  const int top = std::min(std::max(a.itetop, b.itetop), a.NTOT + 1);
+  for (int k = 1; k <= top; ++k)
+    if (a.ivar[k] != b.ivar[k] || a.iexp[k] != b.iexp[k]) return num("factor slot", k, k);
+  return "";
+}
+
+// Runs f; true when it ended the run with a fatal report.
+template <class F>
+bool bombs(F&& f) {
+  try {
+    f();
+  } catch (const zyp::Bombed&) {
+    return true;
+  }
+  return false;
+}
+
+// Shapes of random sums.
+struct Shape {
+  int nvars;       // variables 2..nvars + 1; 2 is the truncation variable
+  int lo, hi;      // exponent range
+  int maxterms;    // terms per operand: 0..maxterms
+  double density;  // chance that a term has a given variable
+};
+
+const Shape kShapes[] = {
+    {1, 0, 4, 12, 0.8},       {3, 0, 3, 25, 0.5},     {4, 0, 2, 60, 0.6},
+    {3, -2, 3, 25, 0.5},      {6, -1, 2, 30, 0.3},    {12, 0, 2, 30, 0.25},
+    {3, 0, 3000, 25, 0.6},    {2, -20000, 20000, 15, 0.7},
+    {40, 0, 1, 40, 0.1},      {2, 0, 40, 120, 0.9},     {3, 0, 2000, 45, 0.9},
+};
+
+struct Gen {
+  std::mt19937_64 rng;
+  explicit Gen(uint64_t seed) : rng(seed) {}
+  int in(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+  bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
+
+  bool large = false;  // whether large coefficients are drawn
+
+  // Small whole numbers and fractions that cancel often; now and then a
+  // tiny one (real: products below the zero threshold), a zero, or (when
+  // `large`) a large one (rational: products and sums beyond 32 bits).
+  Coef coef(State& S) {
+    const int r = in(0, 99);
+    Coef c;
+    if (r < 3) c = q(0);
+    else if (r < 6) c = q(1, 1000000);
+    else if (r < 8 && large) c = q(in(1 << 20, 2147483647), in(1, 3));
+    else c = q(in(-3, 3) == 0 ? 1 : in(-3, 3), in(1, 4));
+    return zyp::coef_mul(S, c, zyp::coef_one());  // reduced (rational)
+  }
+
+  int expo(const Shape& sh) {
+    int e = 0;
+    while (e == 0) e = in(sh.lo, sh.hi);
+    return e;
+  }
+
+  // One term at the top: in canonical form, or (raw) with variables in
+  // any order, repeated, and zero exponents.
+  void term(State& S, const Shape& sh, bool raw) {
+    std::vector<std::pair<int, int>> f;
+    for (int v = 2; v <= sh.nvars + 1; ++v)
+      if (chance(sh.density)) f.push_back({v, expo(sh)});
+    if (raw) {
+      if (chance(0.3) && !f.empty()) f.push_back({f[0].first, in(sh.lo, sh.hi)});
+      if (chance(0.2)) f.push_back({in(2, sh.nvars + 1), 0});
+      std::shuffle(f.begin(), f.end(), rng);
+    }
+    const int top = S.itetop;
+    zyp::newtrm(S);
+    S.cf[S.nt] = coef(S);
+    S.itb[S.nt] = top + 1;
+    int k = top;
+    for (auto [v, e] : f) {
+      ++k;
+      S.ivar[k] = v;
+      S.iexp[k] = e;
+    }
+    if (k == top) {
+      ++k;
+      S.ivar[k] = 2;
+      S.iexp[k] = 0;
+    }
+    zyp::settop(S, k);
+  }
+
+  // A sum for variable v: in canonical order (ordered by the reference),
+  // canonical terms in any order, or raw terms.
+  void sum(State& S, int v, const Shape& sh, int n) {
+    const int mode = in(0, 9);
+    const int first = S.nt + 1;
+    for (int t = 0; t < n; ++t) term(S, sh, mode == 9);
+    zyp::defsum(S, v, first, S.nt);
+    if (mode < 7 && S.isb[v] < S.ise[v]) zypref::order(S, v);
+  }
+};
+
+std::unique_ptr<State> store_with_vars(int nvars) {
+  auto S = fresh();
+  for (int v = 2; v <= nvars + 1; ++v) var(*S, ("v" + std::to_string(v)).c_str());
+  return S;
+}
+
+// Moves the tops up to just below a capacity so that the next operation
+// may reach it; the terms in between are left empty.
+void crowd(State& S, Gen& g, int room_terms, int room_slots) {
+  if (g.chance(0.5)) {
+    S.nt = std::max(S.nt, S.NTERM - room_terms);
+  } else {
+    const int top = std::max(S.itetop, S.NTOT - room_slots);
+    S.itetop = top;
+  }
+  S.maxnt = std::max(S.maxnt, S.nt);
+  S.maxite = std::max(S.maxite, S.itetop);
+}
+
+// ---------------------------------------------------------------- products
+
+TEST(FastPath, ProductsLeaveTheStoreOfTheTermByTermProduct) {
+  Gen g(11);
+  int fast_bombs = 0, runs = 0;
+  for (int it = 0; it < 1500; ++it) {
+    const Shape& sh = kShapes[g.in(0, std::size(kShapes) - 1)];
+    auto S = store_with_vars(sh.nvars);
+    S->maxe = g.chance(0.5) ? 9999 : g.in(0, 6);
+    g.large = g.chance(0.3);
+    const int A = var(*S, "a"), B = var(*S, "b");
+    if (bombs([&] {
+          g.sum(*S, A, sh, g.in(1, sh.maxterms));
+          g.sum(*S, B, sh, g.in(1, sh.maxterms));
+        }))
+      continue;
+    if (g.chance(0.15)) {
+      const int n1 = S->ise[A] - S->isb[A] + 1, n2 = S->ise[B] - S->isb[B] + 1;
+      crowd(*S, g, g.in(0, n1 * n2), g.in(0, 4 * n1 * n2));
+    }
+    S->ndump = g.chance(0.3) ? 1 : 0;
+    S->line = it;  // shows in a report
+    // Operand ranges: whole sums, or a single left term as Taylor uses.
+    int a1 = S->isb[A], b1 = S->ise[A];
+    if (g.chance(0.2)) b1 = a1 = g.in(a1, b1);
+    const int a2 = S->isb[B], b2 = S->ise[B];
+    auto R = std::make_unique<State>(*S);
+    const bool fb = bombs([&] { zyp::mult(*S, a1, b1, a2, b2); });
+    const bool rb = bombs([&] { zypref::mult(*R, a1, b1, a2, b2); });
+    ASSERT_EQ(fb, rb) << "iteration " << it;
+    ASSERT_EQ(differences(*S, *R), "") << "iteration " << it;
+    fast_bombs += fb;
+    ++runs;
+  }
+  // The capacity and overflow reports were reached, and most cases ran.
+  EXPECT_GT(fast_bombs, 20);
+  EXPECT_GT(runs, 1200);
+}
+
+// A product registered and multiplied again, as powers are formed: the
+// registration packs the product, and the next product reads it.
+TEST(FastPath, RepeatedProductsAsInAPower) {
+  Gen g(5);
+  for (int it = 0; it < 60; ++it) {
+    const Shape& sh = kShapes[g.in(0, 5)];
+    auto S = store_with_vars(sh.nvars);
+    S->maxe = g.in(2, 8);
+    const int A = var(*S, "a"), P = var(*S, "p");
+    if (bombs([&] { g.sum(*S, A, sh, g.in(1, 8)); })) continue;
+    zyp::cpysum(*S, A, P);
+    auto R = std::make_unique<State>(*S);
+    for (int k = 0; k < 6; ++k) {
+      const bool fb = bombs([&] {
+        const int first = S->nt + 1;
+        zyp::mult(*S, S->isb[P], S->ise[P], S->isb[A], S->ise[A]);
+        zyp::defsum(*S, P, first, S->nt);
+      });
+      const bool rb = bombs([&] {
+        const int first = R->nt + 1;
+        zypref::mult(*R, R->isb[P], R->ise[P], R->isb[A], R->ise[A]);
+        zyp::defsum(*R, P, first, R->nt);
+      });
+      ASSERT_EQ(fb, rb) << "iteration " << it << " power " << k + 2;
+      ASSERT_EQ(differences(*S, *R), "") << "iteration " << it << " power " << k + 2;
+      if (fb) break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- order
+
+TEST(FastPath, OrderLeavesTheStoreOfTheInsertion) {
+  Gen g(23);
+  int fast_bombs = 0;
+  for (int it = 0; it < 1500; ++it) {
+    const Shape& sh = kShapes[g.in(0, std::size(kShapes) - 1)];
+    auto S = store_with_vars(sh.nvars);
+    S->maxe = g.chance(0.5) ? 9999 : g.in(0, 4);
+    g.large = g.chance(0.3);
+    S->ndump = g.chance(0.3) ? 1 : 0;
+    const int before = var(*S, "b"), V = var(*S, "v"), after = var(*S, "w");
+    const int n = g.in(1, 3 * sh.maxterms);
+    // The sum to order lies between two others, or last.
+    const bool middle = g.chance(0.3);
+    if (bombs([&] {
+          g.sum(*S, before, sh, g.in(1, 5));
+          const int first = S->nt + 1;
+          for (int t = 0; t < n; ++t) {
+            if (t > 0 && g.chance(0.2)) {
+              // A copy of an earlier term (a like term, maybe in other order).
+              const int src = g.in(first, S->nt);
+              zyp::copyt(*S, src, src, g.coef(*S));
+            } else {
+              g.term(*S, sh, g.chance(0.5));
+            }
+          }
+          if (g.chance(0.1)) std::swap(S->cf[first], S->cf[S->nt]);
+          zyp::defsum(*S, V, first, S->nt);
+          if (middle) g.sum(*S, after, sh, g.in(1, 5));
+        }))
+      continue;
+    S->line = it;
+    auto R = std::make_unique<State>(*S);
+    const bool fb = bombs([&] { zyp::order(*S, V); });
+    const bool rb = bombs([&] { zypref::order(*R, V); });
+    ASSERT_EQ(fb, rb) << "iteration " << it;
+    ASSERT_EQ(differences(*S, *R), "") << "iteration " << it;
+    fast_bombs += fb;
+  }
+  EXPECT_GT(fast_bombs, 5);  // overflowing sums of like terms, exponents
+}
+
+// An operand out of canonical order still gives the reference result, and
+// exponents that may leave 16 bits end the run as the reference does.
+TEST(FastPath, OperandOutOfOrderAndExponentOverflow) {
+  Vars V;
+  State& S = *V.S;
+  // Right operand out of canonical order: x^2 + 1.
+  define(S, V.y, {{q(1), {{V.x, 2}}}, {q(1), {}}});
+  define(S, V.z, {{q(1), {}}, {q(2), {{V.x, 30000}}}});
+  auto R = std::make_unique<State>(S);
+  zyp::mult(S, S.isb[V.z], S.ise[V.z], S.isb[V.y], S.ise[V.y]);
+  zypref::mult(*R, R->isb[V.z], R->ise[V.z], R->isb[V.y], R->ise[V.y]);
+  EXPECT_EQ(differences(S, *R), "");
+  EXPECT_EQ(rtext(S, S.kp.ptb, S.nt), "1 e^0 + 1 x^2 + 2 x^30000 + 2 x^30002");
+  // x^30000 * x^30000 leaves the 16-bit range in both.
+  auto R2 = std::make_unique<State>(S);
+  EXPECT_TRUE(bombs([&] { zyp::mult(S, S.ise[V.z], S.ise[V.z], S.ise[V.z], S.ise[V.z]); }));
+  EXPECT_TRUE(bombs([&] { zypref::mult(*R2, R2->ise[V.z], R2->ise[V.z], R2->ise[V.z], R2->ise[V.z]); }));
+  EXPECT_EQ(differences(S, *R2), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A fast product that meets a coefficient overflow while the store is large
+// enough for the report's dump to pass what the run holds before handing
+// output to the sink: the report the fast path runs into must never reach
+// the sink, so the sink receives exactly the output of the same run held in
+// memory.
+TEST(FastPath, ReportInsideAFastProductNeverReachesTheSink) {
+  if (std::string(zyptest::build_name()) != "rat")
+    GTEST_SKIP() << "coefficients of this build do not overflow";
+  std::string script = "order e x y z\nndump = 1\nnp = 0\ndef a\n1\nx\ny\nz\n\ncompute f = a\n";
+  for (int k = 0; k < 16; ++k) script += "compute f = f * a\n";
+  script += "def big\n100000\n100000 x\n\ncompute b = big * big\ncompute c = b * b\nend input\n";
+  const zyp::RunResult held = zyp::run(script, zyptest::fixed_clock);
+  ASSERT_GT(held.out.size(), size_t{68000});  // more than the run holds back
+  std::string sunk;
+  zyp::RunOptions opt;
+  opt.sink = [&](std::string_view s) {
+    sunk.append(s);
+    return true;
+  };
+  const zyp::RunResult r = zyp::run(script, zyptest::fixed_clock, opt);
+  EXPECT_EQ(r.status, held.status);
+  EXPECT_TRUE(sunk == held.out) << "the sink received " << sunk.size()
+                                << " bytes, the held output has " << held.out.size();
+  EXPECT_EQ(held.status, 1);
+  EXPECT_NE(held.out.find(zyp::tag::ovflow1), std::string::npos);
+}
+
+}  // namespace
