@@ -31,8 +31,10 @@ bool same_coef(C a, C b) {
     std::memcpy(&y, &b.x, sizeof y);
     return x == y;
   } else if constexpr (requires { a.dh; }) {
-    // zypbig: equal fields, or two values held in the pool equal as pairs
-    return zyp::coef_eq_if(a, b);
+    // zypbig: equal fields, or values held in the pool (their fields are
+    // addresses) compared by value
+    if (a.n == b.n && a.d == b.d && a.nh == b.nh && a.dh == b.dh) return true;
+    return a.dh == b.dh && zyp::coef_cmp(a, b) == 0;
   } else if constexpr (requires { a.d; }) {
     return a.n == b.n && a.d == b.d;
   } else {
