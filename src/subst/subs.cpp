@@ -208,8 +208,13 @@ void subs(State& S, int a, int b, int s) { subs_into(S, a, b, s); }
 // from the first term after each substitution.
 // True when the sum of w has a term holding a factor of w whose power of
 // the truncation variable is not positive.
-static bool regenerates(const State& S, int w) {
+// When w is the truncation variable itself and `again` (a substitution of
+// it has been made), a term holding it to the first power gives it back
+// with that same power at every substitution, however high the power of
+// the term it goes into: that never ends either.
+static bool regenerates(const State& S, int w, bool again) {
   for (int u = S.isb[w]; u <= S.ise[w]; ++u) {
+    if (again && w == 2 && pow2(S, u) == 1) return true;
     if (pow2(S, u) > 0) continue;
     for (int k = S.itb[u]; k <= S.ite[u]; ++k)
       if (S.ivar[k] == w && S.iexp[k] != 0) return true;
@@ -218,7 +223,7 @@ static bool regenerates(const State& S, int w) {
 }
 
 void subsal(State& S, int v) {
-  for (;;) {
+  for (bool again = false;; again = true) {
     int w = 0, tw = 0, kw = 0;
     for (int t = S.isb[v]; t <= S.ise[v] && w == 0; ++t)
       for (int k = S.itb[t]; k <= S.ite[t]; ++k)
@@ -232,7 +237,7 @@ void subsal(State& S, int v) {
     // A sum that holds its own variable in a term that truncation can never
     // drop (no positive power of the truncation variable) brings that
     // variable back with every substitution: the expansion cannot end.
-    if (regenerates(S, w)) {
+    if (regenerates(S, w, again)) {
       bool kept = true;
       for (int t = S.isb[v]; t <= tw && kept; ++t) kept = pow2(S, t) <= S.maxe;
       if (kept) bomb(S, 3, tag::subsal2);

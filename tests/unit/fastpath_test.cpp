@@ -30,13 +30,11 @@ bool same_coef(C a, C b) {
     std::memcpy(&x, &a.x, sizeof x);
     std::memcpy(&y, &b.x, sizeof y);
     return x == y;
-#ifdef ZYP_BIG  // (the pool's mark exists only in that build)
   } else if constexpr (requires { a.dh; }) {
-    // zypbig: equal fields, or two values held in the pool compared by value
+    // zypbig: equal fields, or values held in the pool (their fields are
+    // addresses) compared by value
     if (a.n == b.n && a.d == b.d && a.nh == b.nh && a.dh == b.dh) return true;
-    return a.dh == zyp::cfg::kBigMark && b.dh == zyp::cfg::kBigMark &&
-           zyp::coef_cmp(a, b) == 0;
-#endif
+    return a.dh == b.dh && zyp::coef_cmp(a, b) == 0;
   } else if constexpr (requires { a.d; }) {
     return a.n == b.n && a.d == b.d;
   } else {
