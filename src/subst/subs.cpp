@@ -209,12 +209,23 @@ void subs(State& S, int a, int b, int s) { subs_into(S, a, b, s); }
 // True when the sum of w has a term holding a factor of w whose power of
 // the truncation variable is not positive.
 // When w is the truncation variable itself and `again` (a substitution of
-// it has been made), a term holding it to the first power gives it back
-// with that same power at every substitution, however high the power of
-// the term it goes into: that never ends either.
+// it has been made and e is still there), e^k becomes the k-th power of its
+// sum, whose powers of e grow only when every term holds e^2 or more: a
+// term with e to the first power, or a term free of e beside one holding
+// it, gives the powers back as they were, and the rounds would change only
+// the coefficients for good.
 static bool regenerates(const State& S, int w, bool again) {
+  if (again && w == 2) {
+    bool low = false, holds = false;
+    for (int u = S.isb[w]; u <= S.ise[w]; ++u) {
+      const int p = pow2(S, u);
+      if (p == 1) return true;
+      low = low || p <= 0;
+      holds = holds || p != 0;
+    }
+    if (low && holds) return true;
+  }
   for (int u = S.isb[w]; u <= S.ise[w]; ++u) {
-    if (again && w == 2 && pow2(S, u) == 1) return true;
     if (pow2(S, u) > 0) continue;
     for (int k = S.itb[u]; k <= S.ite[u]; ++k)
       if (S.ivar[k] == w && S.iexp[k] != 0) return true;
