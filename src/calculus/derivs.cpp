@@ -86,8 +86,11 @@ void thderv(State& S) {
 
 void setind(State& S) {
   S.newder = 0;
+  // Only variables made so far can have entries (their count never falls),
+  // so the table is cleared only as far as it is used.
+  const int used = S.nv < S.NVAR ? S.nv : S.NVAR;
   for (int s = 1; s <= NDIND; ++s)
-    for (int v = 0; v <= S.NVAR; ++v) S.idind[s][v] = 0;
+    for (int v = 0; v <= used; ++v) S.idind[s][v] = 0;
   for (int k = 1; k <= S.nd; ++k) {
     int v = S.ider[1][k];
     int s = 1;

@@ -108,10 +108,7 @@ int fail(const std::string& msg) {
 
 }  // namespace
 
-// Exit status: 0 normal end, 1 after a fatal report, 2 for the command
-// line, files, lost output or capacities that cannot be had, 128 + signal
-// when stopped.
-int main(int argc, char** argv) {
+static int program_main(int argc, char** argv) {
   zyp::CommandLine cl;
   const std::string err = zyp::parse_command_line(argc, argv, cl);
   if (!err.empty()) {
@@ -155,10 +152,16 @@ int main(int argc, char** argv) {
     return true;
   };
   zyp::RunResult r;
+  bool wrote = false;  // the run has written output
+  opt.sink = [&wrote, sink = opt.sink](std::string_view s) {
+    wrote = true;
+    return sink(s);
+  };
   try {
     r = zyp::run(text, now, opt);
   } catch (const std::bad_alloc&) {
-    return fail("out of memory for the tables of these capacities");
+    if (!wrote) return fail("out of memory for the script and the tables of these capacities");
+    return fail("out of memory during the run; the output is kept up to the command that was running");
   }
   const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
   if (r.status == 2 || !closed) {
@@ -168,4 +171,19 @@ int main(int argc, char** argv) {
   }
   if (r.status == 1) std::cerr << zyp::report_summary(r, cl.caps);
   return r.status;
+}
+
+// Exit status: 0 normal end, 1 after a fatal report, 2 for the command
+// line, files, lost output, capacities or other memory that cannot be had,
+// 128 + signal when stopped.
+int main(int argc, char** argv) {
+  try {
+    return program_main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out outside the run (the script text, the command line):
+    // a message that needs no memory of its own.
+    std::fputs(zyp::cfg::kProgram, stderr);
+    std::fputs(": out of memory\n", stderr);
+    return 2;
+  }
 }

@@ -27,7 +27,9 @@ IntVal getint(State& S, int first, int last) {
 }
 
 // zyprat bounds a term range as getint does. zypbig takes any length: a
-// value past 17 digits is held as 10^18, above every term count.
+// value past 17 digits is held as 10^18, above every term count. A column
+// that is no digit counts -1, as in getint, so a run of them goes below
+// zero; it is held at -10^18, below every bound.
 long long getbound(State& S, int first, int last) {
   if constexpr (!cfg::kBig) return getint(S, first, last).lv;
   if (last < first) bomb(S, 3, tag::getint1);
@@ -35,7 +37,7 @@ long long getbound(State& S, int first, int last) {
   long long v = 0;
   for (int k = first; k <= last; ++k) {
     const int d = idigit(S, k);
-    v = v >= kHeld / 10 ? kHeld : 10 * v + d;
+    v = v >= kHeld / 10 ? kHeld : v <= -kHeld / 10 ? -kHeld : 10 * v + d;
   }
   return v;
 }

@@ -31,7 +31,9 @@ static int firstnb(const char* buf) {
 }
 
 void readin(State& S) {
-  for (int k = 1; k <= S.NLAB; ++k) S.lablin[k] = -1;
+  // The labels of the previous batch are forgotten (a label made later
+  // starts undefined in numl): the table is touched only as far as used.
+  for (int k = 1; k <= S.nlab && k <= S.NLAB; ++k) S.lablin[k] = -1;
   S.line = 0;
   S.nlin = 0;
   S.nlab = 0;

@@ -303,6 +303,46 @@ TEST_F(Program, WriteFailuresEndTheRun) {
             kProg + ": cannot write output file standard output: Broken pipe\n");
 }
 
+// Memory that cannot be had, under an address-space limit: one line on
+// standard error and exit 2, wherever it runs out (a script too large to
+// read, tables too large to take). Sanitizer builds reserve far more
+// address space than any such limit, so they skip this.
+TEST_F(Program, MemoryLimitsEndWithOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address space limits do not apply under AddressSanitizer";
+#else
+  put("small.zyp", "order x\ndef f = x\nprint f\nend input\n");
+  {
+    std::ofstream big(dir_ / "big.zyp", std::ios::binary);
+    const std::string pad = "* " + std::string(98, 'c') + "\n";
+    for (int i = 0; i < 300000; ++i) big << pad;  // 30 MB of comments
+    big << "end input\n";
+  }
+  struct Case {
+    std::string args;
+    const char* err;  // the start of the line on standard error
+  };
+  const Case cases[] = {
+      {"big.zyp", ": out of memory"},
+      {"--ntot 100000000 small.zyp", ": out of memory for the script and the tables"},
+      {"--nterm 10000000 small.zyp", ": out of memory for the script and the tables"},
+  };
+  auto limited = [&](const std::string& args) {
+    const std::string cmd = "cd '" + dir_.string() + "' && ulimit -v 40000 && '" +
+                            prog_.string() + "' " + args + " -o out >.stdout 2>.stderr";
+    const int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  };
+  if (limited("small.zyp") != 0) GTEST_SKIP() << "the program does not start under the limit";
+  for (const Case& c : cases) {
+    EXPECT_EQ(limited(c.args), 2) << c.args;
+    const std::string err = slurp(dir_ / ".stderr");
+    EXPECT_EQ(err.rfind(kProg + c.err, 0), 0u) << c.args << ": " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.args;
+  }
+#endif
+}
+
 TEST_F(Program, SignalKeepsTheOutputWritten) {
   put("zypin", "order x\ndef f = x\nlab a\nprint f\ngoto a\nend input\n");
   for (int sig : {SIGINT, SIGTERM}) {

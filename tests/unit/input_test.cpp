@@ -153,7 +153,25 @@ TEST(InputBatch, StoresLinesAndReports) {
   EXPECT_EQ(S->lablen[1], 1);
   EXPECT_EQ(S->labnam[1][0], 'x');
   EXPECT_EQ(S->lablin[1], 2);
+  // A label the batch does not define (named by a goto or call) is new
+  // and undefined.
+  setline(*S, "y");
+  EXPECT_EQ(zyp::numl(*S, 1, 127).num, 2);
   EXPECT_EQ(S->lablin[2], -1);
+}
+
+TEST(InputBatch, LabelsOfAnEarlierBatchAreForgotten) {
+  auto S = fresh();
+  S->input = {"lab a", "proc b", "ret", "flush", "print x", "flush"};
+  zyp::readin(*S);
+  EXPECT_EQ(S->nlab, 2);
+  zyp::readin(*S);
+  EXPECT_EQ(S->nlab, 0);
+  for (const char* name : {"a", "b"}) {
+    setline(*S, name);
+    const int k = zyp::numl(*S, 1, 127).num;
+    EXPECT_EQ(S->lablin[k], -1) << name;
+  }
 }
 
 TEST(InputBatch, WhichLinesEndABatch) {
