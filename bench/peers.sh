@@ -60,8 +60,14 @@ binom() { python3 -c "import math; print(math.comb($1 + 4, 4))"; }
 have() { command -v "$1" > /dev/null 2>&1; }
 
 help=$("$zyp" --help 2>&1 || true)
-printf '%4s %8s %8s %12s | %8s %8s %8s | %7s %7s | %8s %8s\n' \
-  N f g products zyp_s gp_s form_s zyp/gp zyp/frm ns/prod rss_MB
+# Whole-process time of an empty run: the start-up that every row includes,
+# taken off in the net time per product.
+mkdir -p "$work/empty"
+echo "end input" > "$work/empty/zypin"
+read -r t0 _ _ < <(cd "$work/empty" && measure "$zyp")
+echo "start-up of an empty run: $t0 s"
+printf '%4s %8s %8s %12s | %8s %8s %8s | %7s %7s | %8s %8s %8s\n' \
+  N f g products zyp_s gp_s form_s zyp/gp zyp/frm ns/prod net_ns rss_MB
 prev=()
 for n in "${ns[@]}"; do
   nf=$(binom "$n")
@@ -115,9 +121,10 @@ for n in "${ns[@]}"; do
   fi
   ratio() { case "$2" in -|\>*) echo - ;; *) python3 -c "print(f'{$1/$2:.3f}')" ;; esac; }
   nsp=$(python3 -c "print(f'{$tz*1e9/$pairs:.2f}')")
-  printf '%4s %8s %8s %12s | %8s %8s %8s | %7s %7s | %8s %8s\n' \
+  net=$(python3 -c "print(f'{max($tz-$t0,0)*1e9/$pairs:.2f}')")
+  printf '%4s %8s %8s %12s | %8s %8s %8s | %7s %7s | %8s %8s %8s\n' \
     "$n" "$nf" "$ng" "$pairs" "$tz" "$tg" "$tf" "$(ratio "$tz" "$tg")" \
-    "$(ratio "$tz" "$tf")" "$nsp" "$((rz / 1024))"
+    "$(ratio "$tz" "$tf")" "$nsp" "$net" "$((rz / 1024))"
   if [ ${#prev[@]} -gt 0 ]; then
     # Growth per doubling: time per product against products, resident
     # memory against the terms of g.

@@ -326,7 +326,10 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
   }
 
   // One row of a run pair: right terms jb..jend-1 (offsets). The table is
-  // dense (indexed by the lower part) or hashed.
+  // dense (indexed by the lower part) or hashed. False as soon as there are
+  // more distinct products than the term store has room for: the
+  // term-by-term product reports that.
+  const size_t room = static_cast<size_t>(std::max(S.NTERM - S.nt, 0));
   auto row_of = [&]<bool Dense>(int io, int jb, int jend) {
     const Coef ca = S.cf[a1 + io];
     const uint64_t ka = key[static_cast<size_t>(io)];
@@ -364,12 +367,14 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
         mlast.push_back(at);
         mc = mcf.data();
         ml = mlast.data();
+        if (mkey.size() > room) return false;
         if (!Dense && 2 * (mkey.size() - chunk0) > hmask) rehash(2 * (hmask + 1));
       } else {
         mc[m] = coef_add(S, mc[m], c);
         ml[m] = at;
       }
     }
+    return true;
   };
 
   Trial trial(S);
@@ -387,8 +392,12 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
         for (int io = ib; io < ie; ++io) {
           const int jend = std::min(je, cut[static_cast<size_t>(io)] - a2);
           if (jend <= jb) continue;
-          if (dense) row_of.template operator()<true>(io, jb, jend);
-          else row_of.template operator()<false>(io, jb, jend);
+          const bool fits = dense ? row_of.template operator()<true>(io, jb, jend)
+                                  : row_of.template operator()<false>(io, jb, jend);
+          if (!fits) {
+            clear_chunk();
+            return false;
+          }
         }
       }
       clear_chunk();

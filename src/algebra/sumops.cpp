@@ -146,7 +146,7 @@ void mult(State& S, int a1, int b1, int a2, int b2) {
   } else {
     if (a1 == 0 || a2 == 0) bomb(S, 3, tag::mult1);
   }
-  if (mult_fast(S, a1, b1, a2, b2)) return;
+  if (S.fast_paths && mult_fast(S, a1, b1, a2, b2)) return;
   KProd& kp = S.kp;
   kp.ptb = S.nt + 1;
   kp.lskip = 0;

@@ -499,7 +499,7 @@ std::string coef_dump_group(const State& S, int i) {
     const std::string t = numerator ? num_text(c) : den_text(c);
     return fits32(c, numerator) ? fi(std::stoll(t), 5) : " " + t;
   };
-  return fi(i, 8) + part(true) + part(false) + fi(S.itb[i], 5) + fi(S.ite[i], 5);
+  return fw(i, 8) + part(true) + part(false) + fw(S.itb[i], 5) + fw(S.ite[i], 5);
 }
 
 const char* const kDumpHeading = "        i  itn  itd  itb  ite";

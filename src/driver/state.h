@@ -190,6 +190,7 @@ struct State {
   std::vector<int> wint, wint2, wint3, wtable, whval;
   std::vector<Coef> wcf;
   std::vector<std::pair<uint64_t, uint64_t>> wpairs;
+  bool fast_paths = true;  // false: term by term (tests compare the two)
 
   // ---- zypbig: the pool of coefficients too large for a Coef, owned by
   // the run and known only to coef/ (empty in the other programs)

@@ -299,8 +299,9 @@ void order(State& S, int v) {
   int ie = S.ise[v];
   if (ib > ie || ib == 0) bomb(S, 3, tag::order1);
 
-  if (!phase1_fast(S, ib, ie)) phase1_terms(S, ib, ie);
-  if (ib < ie && !phase2_fast(S, ib, ie)) phase2_insert(S, ib, ie);
+  const bool fast = S.fast_paths;
+  if (!fast || !phase1_fast(S, ib, ie)) phase1_terms(S, ib, ie);
+  if (ib < ie && (!fast || !phase2_fast(S, ib, ie))) phase2_insert(S, ib, ie);
 
   if (ie < ib) {
     S.cf[ib] = coef_zero();

@@ -208,7 +208,23 @@ void subs(State& S, int a, int b, int s) { subs_into(S, a, b, s); }
 // from the first term after each substitution.
 // True when the sum of w has a term holding a factor of w whose power of
 // the truncation variable is not positive.
-static bool regenerates(const State& S, int w) {
+// When w is the truncation variable itself and `again` (a substitution of
+// it has been made and e is still there), e^k becomes the k-th power of its
+// sum, whose powers of e grow only when every term holds e^2 or more: a
+// term with e to the first power, or a term free of e beside one holding
+// it, gives the powers back as they were, and the rounds would change only
+// the coefficients for good.
+static bool regenerates(const State& S, int w, bool again) {
+  if (again && w == 2) {
+    bool low = false, holds = false;
+    for (int u = S.isb[w]; u <= S.ise[w]; ++u) {
+      const int p = pow2(S, u);
+      if (p == 1) return true;
+      low = low || p <= 0;
+      holds = holds || p != 0;
+    }
+    if (low && holds) return true;
+  }
   for (int u = S.isb[w]; u <= S.ise[w]; ++u) {
     if (pow2(S, u) > 0) continue;
     for (int k = S.itb[u]; k <= S.ite[u]; ++k)
@@ -218,7 +234,7 @@ static bool regenerates(const State& S, int w) {
 }
 
 void subsal(State& S, int v) {
-  for (;;) {
+  for (bool again = false;; again = true) {
     int w = 0, tw = 0, kw = 0;
     for (int t = S.isb[v]; t <= S.ise[v] && w == 0; ++t)
       for (int k = S.itb[t]; k <= S.ite[t]; ++k)
@@ -232,7 +248,7 @@ void subsal(State& S, int v) {
     // A sum that holds its own variable in a term that truncation can never
     // drop (no positive power of the truncation variable) brings that
     // variable back with every substitution: the expansion cannot end.
-    if (regenerates(S, w)) {
+    if (regenerates(S, w, again)) {
       bool kept = true;
       for (int t = S.isb[v]; t <= tw && kept; ++t) kept = pow2(S, t) <= S.maxe;
       if (kept) bomb(S, 3, tag::subsal2);
@@ -254,15 +270,6 @@ void subsal(State& S, int v) {
     const bool negative_power = S.iexp[kw] <= 0 && S.ise[w] > S.isb[w];
     if (subs_into(S, w, w, v))
       bomb(S, 3, negative_power ? tag::subsal1 : tag::subsal2);
-    // When the truncation variable itself has a sum, a power e^k becomes
-    // the k-th power of that sum, whose powers of e grow only when every
-    // term holds e^2 or more. A term with a lower power keeps them as they
-    // were: the rounds would change only the coefficients for good (exact
-    // ones never repeat; zyprat's would overflow, zypbig's grow until
-    // memory runs out).
-    if (w == 2)
-      for (int u = S.isb[w]; u <= S.ise[w]; ++u)
-        if (pow2(S, u) <= 1) bomb(S, 3, tag::subsal2);
   }
 }
 

@@ -291,8 +291,13 @@ void Gen::command() {
     if (!has(n)) return;
     line("del " + n);
     drop(n);
+    // A procedure that uses the deleted sum is forgotten, and with it the
+    // rest (clearing ends the loop before the vector is read again).
     for (const auto& pr : procs_)
-      if (pr.second[0] == n || pr.second[1] == n) procs_.clear();
+      if (pr.second[0] == n || pr.second[1] == n) {
+        procs_.clear();
+        break;
+      }
   } else if (k < 95) {
     if (r_.chance(50)) line("dump");
     else line(std::string("the derivative of ud wrt t is ") + (r_.chance(50) ? "0" : "udd"));

@@ -250,6 +250,11 @@ TEST(BigText, LongCoefficientsWidenTheirField) {
     EXPECT_EQ(zyp::coef_stmt_text(*S, 7), c.stmt) << c.c;
     EXPECT_EQ(zyp::coef_dump_group(*S, 7), c.dump) << c.c;
   }
+  // Slot numbers past their columns widen the group as in zyprat.
+  S->cf[7] = read(*S, "5");
+  S->itb[7] = 123456;
+  S->ite[7] = 1234567;
+  EXPECT_EQ(zyp::coef_dump_group(*S, 7), "       7    5    11234561234567");
 }
 
 TEST(BigText, LongCoefficientsInWholeRuns) {

@@ -31,14 +31,10 @@ bool same_coef(C a, C b) {
     std::memcpy(&y, &b.x, sizeof y);
     return x == y;
   } else if constexpr (requires { a.dh; }) {
-    // zypbig: equal fields, or two values held in the pool compared by value
+    // zypbig: equal fields, or values held in the pool (their fields are
+    // addresses) compared by value
     if (a.n == b.n && a.d == b.d && a.nh == b.nh && a.dh == b.dh) return true;
-#ifdef ZYP_BIG  // the mark is declared by zypbig's profile only
-    return a.dh == zyp::cfg::kBigMark && b.dh == zyp::cfg::kBigMark &&
-           zyp::coef_cmp(a, b) == 0;
-#else
-    return false;
-#endif
+    return a.dh == b.dh && zyp::coef_cmp(a, b) == 0;
   } else if constexpr (requires { a.d; }) {
     return a.n == b.n && a.d == b.d;
   } else {
@@ -351,6 +347,77 @@ TEST(FastPath, ReportInsideAFastProductNeverReachesTheSink) {
                                 << " bytes, the held output has " << held.out.size();
   EXPECT_EQ(held.status, 1);
   EXPECT_NE(held.out.find(zyp::tag::ovflow1), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- whole runs
+
+// A random script of products, powers, quotients, substitutions and Taylor
+// expansions on sums of e, x, y, z.
+std::string random_script(Gen& g) {
+  auto coef = [&] {
+    static const char* const cs[] = {"1", "2", "-1", "3", "0.5", "-0.25", "1.5", "-2"};
+    return std::string(cs[g.in(0, 7)]);
+  };
+  auto term = [&](bool with_e) {
+    std::string t = coef();
+    const char* names[] = {"e", "x", "y", "z"};
+    for (int v = 0; v < 4; ++v) {
+      if (v == 0 ? !with_e && !g.chance(0.5) : !g.chance(0.4)) continue;
+      int k = v == 0 ? g.in(1, 2) : g.in(-1, 3);
+      if (k == 0) k = 1;
+      t += std::string(" ") + names[v] + (k == 1 ? "" : "^" + std::to_string(k));
+    }
+    return t;
+  };
+  auto sum = [&](const std::string& name, int n, bool series) {
+    std::string s = "def " + name + "\n";
+    if (series) s += "1\n";
+    for (int k = 0; k < n; ++k) s += term(series) + "\n";
+    return s + "\n";
+  };
+  const int maxe = g.in(1, 5);
+  std::string s = "order e x y z\nmaxe = " + std::to_string(maxe) + "\nnb = " +
+                  std::to_string(g.in(2, 6)) + "\n";
+  if (g.chance(0.3)) s += "ndump = 1\n";
+  s += sum("a", g.in(1, 10), false) + sum("b", g.in(1, 10), false) + sum("u", g.in(1, 4), true);
+  s += std::string("def p = ") + (g.chance(0.5) ? "0.5" : g.chance(0.5) ? "3" : "-1") + "\n";
+  for (int k = g.in(3, 9); k > 0; --k) {
+    switch (g.in(0, 6)) {
+      case 0: s += "compute c = a * b\n"; break;
+      case 1: s += g.chance(0.5) ? "compute a = a * b\n" : "compute a = a * a\n"; break;
+      case 2: s += "compute w = u ^ p\n"; break;
+      case 3: s += maxe <= 2 ? "compute q = b / u\n" : "compute q = a - b\n"; break;
+      case 4: s += "s u for x in a\n"; break;
+      case 5: s += "taylor = 2\ntaylor* a in x\n"; break;
+      default: s += "compute b = b + a\n"; break;
+    }
+  }
+  return s + "print a\nprint b\ncount n = a\nprint n\nend input\n";
+}
+
+// Whole runs with and without the fast paths give the same bytes, counters
+// and reports included.
+TEST(FastPath, WholeRunsGiveTheSameOutput) {
+  Gen g(31);
+  int reports = 0;
+  for (int it = 0; it < 300; ++it) {
+    const std::string script = random_script(g);
+    auto run = [&](bool fast) {
+      return zyp::run(script, zyptest::fixed_clock, [fast](State& S) { S.fast_paths = fast; });
+    };
+    // The switch takes effect after the first command (order), which
+    // neither multiplies nor orders.
+    const zyp::RunResult f = run(true), t = run(false);
+    ASSERT_EQ(f.status, t.status) << script;
+    ASSERT_EQ(f.out, t.out) << script;
+    reports += f.status;
+  }
+  EXPECT_GT(reports, 0);
+  EXPECT_LT(reports, 250);
 }
 
 }  // namespace

@@ -106,8 +106,7 @@ TEST(Copyt, RangeChecks) {
 TEST(Copyt, StopsAtNtotBeforeWritingBeyondIt) {
   Vars V;
   State& S = *V.S;
-  auto [a, b] = terms(S, {{q(1), {{V.x, 1}, {V.y, 1}, {V.z, 1}}}});
-  (void)b;
+  const int a = terms(S, {{q(1), {{V.x, 1}, {V.y, 1}, {V.z, 1}}}}).first;
   S.itetop = NTOT - 1;   // as if the store below were full
   EXPECT_TRUE(bombs_with(S, zyp::tag::NTOT, [&] { zyp::copyt(S, a, a, q(1)); }));
   EXPECT_EQ(S.ivar[NTOT], V.x);
