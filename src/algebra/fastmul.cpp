@@ -95,6 +95,88 @@ int merge_lists(State& S, int i, int j, int k, bool write) {
   return k - k0;
 }
 
+// Indices 0..n-1 in ascending order of their keys, which are distinct:
+// a radix sort, least significant digit first, over the bits in which the
+// keys differ (small sets by comparison). a and b are work space.
+void order_by(const std::vector<uint64_t>& key, size_t n, std::vector<int>& out,
+              std::vector<std::pair<uint64_t, uint64_t>>& a,
+              std::vector<std::pair<uint64_t, uint64_t>>& b) {
+  out.resize(n);
+  for (size_t m = 0; m < n; ++m) out[m] = static_cast<int>(m);
+  if (n < 256) {
+    std::sort(out.begin(), out.end(), [&](int x, int y) {
+      return key[static_cast<size_t>(x)] < key[static_cast<size_t>(y)];
+    });
+    return;
+  }
+  uint64_t lo = key[0], hi = key[0];
+  for (size_t m = 1; m < n; ++m) {
+    lo = std::min(lo, key[m]);
+    hi = std::max(hi, key[m]);
+  }
+  a.resize(n);
+  b.resize(n);
+  for (size_t m = 0; m < n; ++m) a[m] = {key[m] - lo, m};
+  constexpr int kBits = 11;
+  constexpr size_t kBuckets = size_t{1} << kBits;
+  size_t count[kBuckets];
+  const uint64_t span = hi - lo;
+  for (int shift = 0; shift < 64 && (span >> shift) != 0; shift += kBits) {
+    std::fill(count, count + kBuckets, size_t{0});
+    for (const auto& e : a) ++count[(e.first >> shift) & (kBuckets - 1)];
+    size_t sum = 0;
+    for (size_t d = 0; d < kBuckets; ++d) {
+      const size_t c = count[d];
+      count[d] = sum;
+      sum += c;
+    }
+    for (const auto& e : a) b[count[(e.first >> shift) & (kBuckets - 1)]++] = e;
+    a.swap(b);
+  }
+  for (size_t m = 0; m < n; ++m) out[m] = static_cast<int>(a[m].second);
+}
+
+// New products of one row, waiting to be listed after it.
+struct Pending {
+  Coef* c;    // coefficients
+  int* j;     // right term offsets (of the first pair)
+  uint64_t* last;  // number of the last pair
+  int n = 0;  // how many (kept current, so that a report mid-row can
+              // clear their table entries)
+};
+
+// One row against the dense table: the left term (coefficient ca, lower
+// key part la, pairs numbered from `row`) with right terms jb..jend-1.
+// Products met before are added to in place; new ones get the numbers
+// from `next` on and wait in `p` (a row meets a product again only when
+// the right operand repeats a term). A plain function with its data in
+// locals, so that the loop keeps them in registers.
+[[gnu::noinline]] void dense_row(State& S, Coef ca, uint64_t la, uint64_t row, const Coef* cb,
+               const uint64_t* lb, int* tab, Coef* mc, uint64_t* ml, int jb, int jend,
+               int next, Pending& p) {
+  int np = 0;
+  for (int jo = jb; jo < jend; ++jo) {
+    const Coef c = coef_mul(S, ca, cb[jo]);
+    if (coef_zero_pack(c)) continue;
+    const uint64_t l = la + lb[jo];
+    const int m = tab[l];
+    const uint64_t at = row + static_cast<uint64_t>(jo);
+    if (static_cast<unsigned>(m) < static_cast<unsigned>(next)) {
+      mc[m] = coef_add(S, mc[m], c);
+      ml[m] = at;
+    } else if (m >= 0) {
+      p.c[m - next] = coef_add(S, p.c[m - next], c);
+      p.last[m - next] = at;
+    } else {
+      tab[l] = next + np;
+      p.c[np] = c;
+      p.j[np] = jo;
+      p.last[np] = at;
+      p.n = ++np;
+    }
+  }
+}
+
 }  // namespace
 
 bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
@@ -304,7 +386,17 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
       hval[h] = static_cast<int>(m);
     }
   };
+  // New products of the row in progress (dense table).
+  S.wnewc.resize(static_cast<size_t>(n2));
+  S.wnewj.resize(static_cast<size_t>(n2));
+  S.wnewl.resize(static_cast<size_t>(n2));
+  Pending pend{S.wnewc.data(), S.wnewj.data(), S.wnewl.data()};
+  int pend_row = 0;  // the row they belong to
   auto clear_chunk = [&]() {
+    for (int x = 0; x < pend.n; ++x)
+      table[static_cast<size_t>(lower[static_cast<size_t>(pend_row)] +
+                                lower[static_cast<size_t>(n1 + pend.j[x])])] = -1;
+    pend.n = 0;
     for (size_t m = chunk0; m < mkey.size(); ++m) {
       const uint64_t l = mkey[m] % low;
       if (dense) {
@@ -330,14 +422,31 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
   // more distinct products than the term store has room for: the
   // term-by-term product reports that.
   const size_t room = static_cast<size_t>(std::max(S.NTERM - S.nt, 0));
-  auto row_of = [&]<bool Dense>(int io, int jb, int jend) {
+  auto dense_row_of = [&](int io, int jb, int jend) {
+    const uint64_t row = static_cast<uint64_t>(io) * static_cast<uint64_t>(n2);
+    pend_row = io;
+    dense_row(S, S.cf[a1 + io], lower[static_cast<size_t>(io)], row, &S.cf[a2],
+              lower.data() + n1, table.data(), mcf.data(), mlast.data(), jb, jend,
+              static_cast<int>(mkey.size()), pend);
+    const uint64_t ka = key[static_cast<size_t>(io)];
+    for (int x = 0; x < pend.n; ++x) {
+      const int jo = pend.j[x];
+      mkey.push_back(ka + key[static_cast<size_t>(n1 + jo)]);
+      mcf.push_back(pend.c[x]);
+      mfirst.push_back(row + static_cast<uint64_t>(jo));
+      mlast.push_back(pend.last[x]);
+    }
+    pend.n = 0;
+    return mkey.size() <= room;
+  };
+  // One row against the hash table (keys too wide for a dense one).
+  auto hashed_row_of = [&](int io, int jb, int jend) {
     const Coef ca = S.cf[a1 + io];
     const uint64_t ka = key[static_cast<size_t>(io)];
     const uint64_t la = lower[static_cast<size_t>(io)];
     const uint64_t row = static_cast<uint64_t>(io) * static_cast<uint64_t>(n2);
     const Coef* cb = &S.cf[a2];
     const uint64_t* lb = lower.data() + n1;
-    int* tab = table.data();
     Coef* mc = mcf.data();
     uint64_t* ml = mlast.data();
     for (int jo = jb; jo < jend; ++jo) {
@@ -345,19 +454,14 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
       if (coef_zero_pack(c)) continue;
       const uint64_t l = la + lb[jo];
       int m;
-      if constexpr (Dense) {
-        m = tab[l];
-        if (m < 0) tab[l] = static_cast<int>(mkey.size());
+      size_t h = hslot(l);
+      while (hkey[h] != kNoKey && hkey[h] != l) h = (h + 1) & hmask;
+      if (hkey[h] == kNoKey) {
+        m = -1;
+        hkey[h] = l;
+        hval[h] = static_cast<int>(mkey.size());
       } else {
-        size_t h = hslot(l);
-        while (hkey[h] != kNoKey && hkey[h] != l) h = (h + 1) & hmask;
-        if (hkey[h] == kNoKey) {
-          m = -1;
-          hkey[h] = l;
-          hval[h] = static_cast<int>(mkey.size());
-        } else {
-          m = hval[h];
-        }
+        m = hval[h];
       }
       const uint64_t at = row + static_cast<uint64_t>(jo);
       if (m < 0) {
@@ -368,7 +472,7 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
         mc = mcf.data();
         ml = mlast.data();
         if (mkey.size() > room) return false;
-        if (!Dense && 2 * (mkey.size() - chunk0) > hmask) rehash(2 * (hmask + 1));
+        if (2 * (mkey.size() - chunk0) > hmask) rehash(2 * (hmask + 1));
       } else {
         mc[m] = coef_add(S, mc[m], c);
         ml[m] = at;
@@ -392,8 +496,7 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
         for (int io = ib; io < ie; ++io) {
           const int jend = std::min(je, cut[static_cast<size_t>(io)] - a2);
           if (jend <= jb) continue;
-          const bool fits = dense ? row_of.template operator()<true>(io, jb, jend)
-                                  : row_of.template operator()<false>(io, jb, jend);
+          const bool fits = dense ? dense_row_of(io, jb, jend) : hashed_row_of(io, jb, jend);
           if (!fits) {
             clear_chunk();
             return false;
@@ -417,15 +520,12 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
   std::vector<int>& len = S.wint;        // row cuts are no longer needed
   std::vector<int>& byfirst = S.wint2;   // products in creation order
   len.resize(D);
-  byfirst.resize(D);
   for (size_t m = 0; m < D; ++m) {
     const int i = a1 + static_cast<int>(mfirst[m] / static_cast<uint64_t>(n2));
     const int j = a2 + static_cast<int>(mfirst[m] % static_cast<uint64_t>(n2));
     len[m] = merge_lists(S, i, j, 0, false);
-    byfirst[m] = static_cast<int>(m);
   }
-  std::sort(byfirst.begin(), byfirst.end(),
-            [&](int x, int y) { return mfirst[static_cast<size_t>(x)] < mfirst[static_cast<size_t>(y)]; });
+  order_by(mfirst, D, byfirst, S.wpairs, S.wsort);
   // prefix[r]: slots of the first r products created (reuses wkey).
   std::vector<uint64_t>& prefix = S.wkey;
   prefix.resize(D + 1);
@@ -434,15 +534,29 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
     prefix[r + 1] = prefix[r] + static_cast<uint64_t>(len[static_cast<size_t>(byfirst[r])]);
   uint64_t peak_slots = prefix[D];
   size_t last = 0;  // product of the last pair of all
-  for (size_t m = 0; m < D; ++m) {
-    if (mlast[m] > mlast[last]) last = m;
-    if (mlast[m] == mfirst[m]) continue;
+  {
     // A merging pair writes its slots above everything created before it.
-    const size_t r = static_cast<size_t>(
-        std::lower_bound(byfirst.begin(), byfirst.end(), mlast[m],
-                         [&](int x, uint64_t g) { return mfirst[static_cast<size_t>(x)] < g; }) -
-        byfirst.begin());
-    peak_slots = std::max(peak_slots, prefix[r] + static_cast<uint64_t>(len[m]));
+    // The products whose last pair merged, in the order of those pairs,
+    // walked beside the products in creation order.
+    std::vector<int>& merged = S.wint4;
+    std::vector<uint64_t>& at = S.wlow;  // operand lower parts: done with
+    merged.clear();
+    at.clear();
+    for (size_t m = 0; m < D; ++m) {
+      if (mlast[m] > mlast[last]) last = m;
+      if (mlast[m] == mfirst[m]) continue;
+      merged.push_back(static_cast<int>(m));
+      at.push_back(mlast[m]);
+    }
+    std::vector<int>& by_last = S.wint3;  // run starts: done with
+    order_by(at, at.size(), by_last, S.wpairs, S.wsort);
+    size_t r = 0;  // products created before the pair
+    for (const int x : by_last) {
+      const uint64_t g = at[static_cast<size_t>(x)];
+      while (r < D && mfirst[static_cast<size_t>(byfirst[r])] < g) ++r;
+      const size_t m = static_cast<size_t>(merged[static_cast<size_t>(x)]);
+      peak_slots = std::max(peak_slots, prefix[r] + static_cast<uint64_t>(len[m]));
+    }
   }
   const bool ends_merged = D > 0 && mlast[last] != mfirst[last];
   const long long peak_nt = static_cast<long long>(ptb) - 1 + static_cast<long long>(D) +
@@ -475,10 +589,7 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
       return cmptrm(S, ptb + x, ptb + y) > 0;
     });
   } else {
-    for (size_t m = 0; m < D; ++m) rank[m] = static_cast<int>(m);
-    std::sort(rank.begin(), rank.end(), [&](int x, int y) {
-      return mkey[static_cast<size_t>(x)] < mkey[static_cast<size_t>(y)];
-    });
+    order_by(mkey, D, rank, S.wpairs, S.wsort);
   }
   for (size_t r = 0; r < D; ++r) {
     const size_t m = static_cast<size_t>(rank[r]);

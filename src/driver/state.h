@@ -187,9 +187,11 @@ struct State {
   std::vector<int> wvarf;                 // per variable: its key field
   std::vector<int64_t> wfield;            // per key field: bounds, weight
   std::vector<uint64_t> wkey, wkey2, wfirst, wlast, wlow, whash;
-  std::vector<int> wint, wint2, wint3, wtable, whval;
-  std::vector<Coef> wcf;
-  std::vector<std::pair<uint64_t, uint64_t>> wpairs;
+  std::vector<int> wint, wint2, wint3, wint4, wtable, whval;
+  std::vector<Coef> wcf, wnewc;
+  std::vector<int> wnewj;
+  std::vector<uint64_t> wnewl;
+  std::vector<std::pair<uint64_t, uint64_t>> wpairs, wsort;
   bool fast_paths = true;  // false: term by term (tests compare the two)
 
   // ---- zypbig: the pool of coefficients too large for a Coef, owned by
