@@ -20,39 +20,46 @@ zyp=$(realpath "$zyp")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Whole-process wall time in seconds (the best of up to five runs while
-# they take less than two seconds together) and peak resident set in KiB
-# (GNU time, when installed) of one command run in the current folder;
-# ">limit" when it runs past PEER_LIMIT seconds.
+# Whole-process wall time in seconds of one command run in the current
+# folder: the best of up to five runs while they take less than two seconds
+# together, timed from this script with no wrapper whose start-up would be
+# counted; ">limit" when it runs past PEER_LIMIT seconds. Then the exit
+# status.
 measure() {
   python3 - "$@" <<'EOF'
-import os, subprocess, sys, tempfile, time
+import os, subprocess, sys, time
 limit = float(os.environ.get("PEER_LIMIT", "600"))
-gnutime = os.path.exists("/usr/bin/time")
-best, rss, spent, code = None, 0, 0.0, 0
+best, spent, code = None, 0.0, 0
 for _ in range(5):
-    with tempfile.NamedTemporaryFile() as f:
-        cmd = sys.argv[1:]
-        if gnutime:
-            cmd = ["/usr/bin/time", "-f", "%M", "-o", f.name] + cmd
-        t = time.perf_counter()
-        try:
-            p = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, timeout=limit)
-        except subprocess.TimeoutExpired:
-            print(f">{limit:.0f} 0 timeout")
-            sys.exit(0)
-        t = time.perf_counter() - t
-        code = p.returncode
-        if gnutime:
-            words = open(f.name).read().split()
-            rss = max(rss, int(words[-1]) if words else 0)
+    t = time.perf_counter()
+    try:
+        p = subprocess.run(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=limit)
+    except subprocess.TimeoutExpired:
+        print(f">{limit:.0f} timeout")
+        sys.exit(0)
+    t = time.perf_counter() - t
+    code = p.returncode
     best = t if best is None else min(best, t)
     spent += t
     if spent > 2 or code != 0:
         break
-print(f"{best:.4f} {rss} {code}")
+print(f"{best:.4f} {code}")
 EOF
+}
+
+# Peak resident set in KiB of one run of a command (GNU time; 0 when it is
+# not installed).
+peak_rss() {
+  if [ -x /usr/bin/time ]; then
+    local f
+    f=$(mktemp)
+    /usr/bin/time -f %M -o "$f" "$@" < /dev/null > /dev/null 2>&1 || true
+    tail -n 1 "$f"
+    rm -f "$f"
+  else
+    echo 0
+  fi
 }
 
 binom() { python3 -c "import math; print(math.comb($1 + 4, 4))"; }
@@ -64,7 +71,7 @@ help=$("$zyp" --help 2>&1 || true)
 # taken off in the net time per product.
 mkdir -p "$work/empty"
 echo "end input" > "$work/empty/zypin"
-read -r t0 _ _ < <(cd "$work/empty" && measure "$zyp")
+read -r t0 _ < <(cd "$work/empty" && measure "$zyp")
 echo "start-up of an empty run: $t0 s"
 printf '%4s %8s %8s %12s | %8s %8s %8s | %7s %7s | %8s %8s %8s\n' \
   N f g products zyp_s gp_s form_s zyp/gp zyp/frm ns/prod net_ns rss_MB
@@ -103,7 +110,8 @@ for n in "${ns[@]}"; do
     echo "print c"
     echo "end input"
   } > "$d/zypin"
-  read -r tz rz sz < <(cd "$d" && measure "$zyp" "${args[@]}")
+  read -r tz sz < <(cd "$d" && measure "$zyp" "${args[@]}")
+  rz=$(cd "$d" && peak_rss "$zyp" "${args[@]}")
   if [ "$sz" != 0 ] || ! grep -q "$ng" "$d/zypout"; then
     echo "N=$n: zypreal did not finish normally (status $sz); raise the capacities" >&2
     tail -n 20 "$d/zypout" >&2 || true
@@ -112,12 +120,12 @@ for n in "${ns[@]}"; do
   tg=-; tf=-
   if have gp; then
     echo "f=(1+x+y+z+w)^$n; g=f*(f+1); print(#variables(g)); quit" > "$work/g.gp"
-    read -r tg _ _ < <(measure gp -q -s 4G "$work/g.gp")
+    read -r tg _ < <(measure gp -q -s 4G "$work/g.gp")
   fi
   if have form; then
     printf 'Symbols x,y,z,w;\nLocal f = (1+x+y+z+w)^%d;\n.sort\nLocal g = f*(f+1);\n.end\n' \
       "$n" > "$work/g.frm"
-    read -r tf _ _ < <(cd "$work" && measure form -q g.frm)
+    read -r tf _ < <(cd "$work" && measure form -q g.frm)
   fi
   ratio() { case "$2" in -|\>*) echo - ;; *) python3 -c "print(f'{$1/$2:.3f}')" ;; esac; }
   nsp=$(python3 -c "print(f'{$tz*1e9/$pairs:.2f}')")
