@@ -110,6 +110,9 @@ bool get_wide(const mpz_class& z, i128& v) {
 Coef make(State& S, const mpz_class& n, const mpz_class& d, bool reduced) {
   i128 a, b;
   if (get_wide(n, a) && get_wide(d, b)) return pack(a, b);
+  if (S.max_coef_bits != 0 &&
+      mpz_sizeinbase(n.get_mpz_t(), 2) + mpz_sizeinbase(d.get_mpz_t(), 2) > S.max_coef_bits)
+    throw WorkLimit{};
   Pool& P = pool_of(S);
   Entry* e = P.free;
   if (e) P.free = e->next_free;

@@ -193,6 +193,10 @@ struct State {
   std::vector<uint64_t> wnewl;
   std::vector<std::pair<uint64_t, uint64_t>> wpairs, wsort;
   bool fast_paths = true;  // false: term by term (tests compare the two)
+  // Largest coefficient, in bits of numerator and denominator together,
+  // that zypbig makes before it stops the run with WorkLimit (0: no
+  // bound). Set only by callers that bound a run's work, e.g. fuzzing.
+  size_t max_coef_bits = 0;
 
   // ---- zypbig: the pool of coefficients too large for a Coef, owned by
   // the run and known only to coef/ (empty in the other programs)
@@ -203,6 +207,9 @@ struct State {
 struct Bombed {};
 // Thrown when the sink refuses output; the run ends at once.
 struct OutputLost {};
+// Thrown when a coefficient would outgrow the caller's bound
+// (RunOptions::max_coef_bits); the run ends at once, with no report.
+struct WorkLimit {};
 
 // How a run is set up beyond its input text and clock.
 struct RunOptions {
@@ -210,12 +217,14 @@ struct RunOptions {
   CommandHook after_command;         // may be empty
   OutputSink sink;                   // empty: the output is returned in out
   volatile std::sig_atomic_t* line_watch = nullptr;
+  size_t max_coef_bits = 0;          // see State::max_coef_bits
 };
 
 // Outcome of one run.
 struct RunResult {
   std::string out;  // the whole output (without a sink), else empty
-  int status = 0;   // 0 normal end, 1 after a fatal report, 2 output lost
+  int status = 0;   // 0 normal end, 1 after a fatal report, 2 output lost,
+                    // 3 stopped at the caller's coefficient bound
   // After a fatal report: its kind, its tag (eight characters) and the
   // input line it names.
   int kind = 0;

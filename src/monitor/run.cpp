@@ -141,6 +141,7 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
   S->after_command = opt.after_command;
   S->sink = opt.sink;
   S->line_watch = opt.line_watch;
+  S->max_coef_bits = opt.max_coef_bits;
   split_lines(input_text, S->input);
   RunResult r;
   try {
@@ -172,6 +173,8 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
     flush_out(*S);
   } catch (const OutputLost&) {
     r.status = 2;
+  } catch (const WorkLimit&) {
+    r.status = 3;
   }
   r.out = std::move(S->out);
   return r;

@@ -16,6 +16,12 @@ namespace {
 
 constexpr int kMaxCommands = 1000;         // commands of one run
 constexpr size_t kMaxOutput = 8u << 20;    // bytes of output of one run
+// Bits of the largest coefficient of one run (zypbig): exact arithmetic
+// costs what the values the script asks for cost (x^10234 of a 47-digit
+// number has half a million digits, and adding such fractions takes a
+// good part of a second each), so beyond this the run is stopped, as it
+// is after kMaxCommands.
+constexpr size_t kMaxCoefBits = size_t{1} << 12;
 
 // Store check texts that end a run quietly instead of trapping, so that a
 // known finding does not drown the search: ZYP_FUZZ_IGNORE holds fragments
@@ -88,6 +94,7 @@ zyp::RunResult run_checked(const std::string& script, const zyp::Caps& caps, boo
   bool stopped = false;  // the harness ended the run (not a fatal report)
   zyp::RunOptions opt;
   opt.caps = caps;
+  opt.max_coef_bits = kMaxCoefBits;
   opt.after_command = [&](zyp::State& S) {
     std::string f = zyp::check_store(S);
     if (!f.empty()) {
@@ -111,6 +118,7 @@ zyp::RunResult run_checked(const std::string& script, const zyp::Caps& caps, boo
       return true;
     };
   zyp::RunResult r = zyp::run(script, zyptest::fixed_clock, opt);
+  if (r.status == 3) return r;  // the coefficient bound: ended at once
   if (sink) {
     if (!r.out.empty()) fault("output left in the run's buffer with a sink", r.out);
     r.out = std::move(sunk);

@@ -283,6 +283,20 @@ TEST(BigText, LongCoefficientsInWholeRuns) {
   EXPECT_EQ(joined, "+3./4*x" + n + ".*x**2") << r.result.out;
 }
 
+// A caller's bound on coefficient size (fuzzing) ends the run at the
+// first value past it, whatever command makes it; without one the same
+// script runs to its end.
+TEST(BigArith, CoefficientBoundEndsTheRun) {
+  const std::string script =
+      "order e x\ndef a\n3/7 x\n\ndef b\na^200\n\nend input\n";
+  zyp::RunOptions opt;
+  EXPECT_EQ(zyp::run(script, zyptest::fixed_clock, opt).status, 0);
+  opt.max_coef_bits = 1000;  // 3^200/7^200 takes about 880 bits
+  EXPECT_EQ(zyp::run(script, zyptest::fixed_clock, opt).status, 0);
+  opt.max_coef_bits = 500;
+  EXPECT_EQ(zyp::run(script, zyptest::fixed_clock, opt).status, 3);
+}
+
 // ------------------------------------------------------------ the pool
 
 TEST(BigPool, CollectionKeepsHeldValuesAndReusesTheRest) {
