@@ -218,6 +218,7 @@ struct RunOptions {
   OutputSink sink;                   // empty: the output is returned in out
   volatile std::sig_atomic_t* line_watch = nullptr;
   size_t max_coef_bits = 0;          // see State::max_coef_bits
+  bool fast_paths = true;            // see State::fast_paths
 };
 
 // Outcome of one run.

@@ -142,6 +142,7 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
   S->sink = opt.sink;
   S->line_watch = opt.line_watch;
   S->max_coef_bits = opt.max_coef_bits;
+  S->fast_paths = opt.fast_paths;
   split_lines(input_text, S->input);
   RunResult r;
   try {

@@ -8,6 +8,9 @@
 //   counts as 0;
 // - zypbig writes the same output byte for byte (clock fields masked) and
 //   exits with the same status.
+// On every script, zyprat's fast product and ordering paths give the same
+// output as its term-by-term ones (in process, the fast paths switched off
+// for the second run).
 //
 // Usage: cross_check --rat PROG --real PROG [--big PROG] [--count N]
 //        [--seed S] [--dir DIR] [--show SEED]
@@ -245,7 +248,13 @@ int main(int argc, char** argv) {
     const Outcome r = run_prog(rat, work, "rat");
     ++endings[r.tag.empty() ? "normal end" : r.tag];
     std::string why;
-    if (r.status != 0 && r.status != 1) {
+    zyp::RunOptions term_by_term;
+    term_by_term.fast_paths = false;
+    const zyp::RunResult f = zyp::run(script, zyptest::fixed_clock, zyp::RunOptions{});
+    const zyp::RunResult t = zyp::run(script, zyptest::fixed_clock, term_by_term);
+    if (f.status != t.status || f.out != t.out) {
+      why = "zyprat's fast paths and its term-by-term paths give different output";
+    } else if (r.status != 0 && r.status != 1) {
       why = "zyprat: " + ending(r);
     } else if (overflow(r)) {
       ++skipped;
