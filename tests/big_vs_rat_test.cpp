@@ -17,15 +17,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "text_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Output of `program` on the script, the clock fields left out; "" when
 // the run took longer than 10 seconds (a variant may loop long).
@@ -83,7 +79,7 @@ TEST(BigVsRat, SameOutputWhereZypratDoesNotOverflow) {
   std::mt19937 rng(2026);
   int compared = 0;
   for (const auto& s : scripts) {
-    const std::string text = slurp(s);
+    const std::string text = zyptest::read_file(s);
     for (int k = 0; k < 3; ++k) {
       const fs::path f = dir / "case.zyp";
       std::ofstream(f, std::ios::binary) << (k == 0 ? text : variant(text, rng));
@@ -92,7 +88,7 @@ TEST(BigVsRat, SameOutputWhereZypratDoesNotOverflow) {
       const std::string big = run(ZYPBIG, f);
       ++compared;
       if (rat != big) {
-        ADD_FAILURE() << s.parent_path().filename() << " variant " << k << ":\n" << slurp(f);
+        ADD_FAILURE() << s.parent_path().filename() << " variant " << k << ":\n" << zyptest::read_file(f);
         fs::copy_file(f, dir / ("differs" + std::to_string(compared) + ".zyp"));
       }
     }

@@ -21,18 +21,12 @@
 #include <unistd.h>
 
 #include "driver/driver.h"
+#include "text_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 const fs::path kSrc = ZYP_SOURCE_DIR;
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 const char* kTableBegin = "<!-- report-table begin -->";
 const char* kTableEnd = "<!-- report-table end -->";
@@ -42,7 +36,7 @@ std::string table_row(const zyp::ReportText& r) {
 }
 
 TEST(Manual, ReportTableIsTheProgramsTable) {
-  const std::string m = read_file(kSrc / "docs/manual.md");
+  const std::string m = zyptest::read_file(kSrc / "docs/manual.md");
   const size_t b = m.find(kTableBegin), e = m.find(kTableEnd);
   ASSERT_NE(b, std::string::npos) << "no " << kTableBegin << " in docs/manual.md";
   ASSERT_NE(e, std::string::npos);
@@ -75,7 +69,7 @@ TEST(Manual, ReportTableIsTheProgramsTable) {
 std::string stderr_of(const std::string& cmd) {
   const fs::path err = fs::temp_directory_path() / ("zyp_docs_err_" + std::to_string(::getpid()));
   const int rc = std::system((cmd + " >/dev/null 2>'" + err.string() + "'").c_str());
-  std::string text = read_file(err);
+  std::string text = zyptest::read_file(err);
   fs::remove(err);
   if (rc != 0) text += "\n(exit status " + std::to_string(rc) + ")";
   return text;
@@ -83,7 +77,7 @@ std::string stderr_of(const std::string& cmd) {
 
 TEST(ManPage, RendersWithoutWarningsAndHasItsSections) {
   const fs::path page = kSrc / "man/zyprat.1";
-  const std::string text = read_file(page);
+  const std::string text = zyptest::read_file(page);
   for (const char* s : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLES",
                         "SEE ALSO"})
     EXPECT_TRUE(std::regex_search(text, std::regex(std::string("(^|\n)\\.SH \"?") + s + "\"?\n")))
@@ -101,11 +95,11 @@ std::set<std::string> options_in(const std::string& text) {
 }
 
 TEST(ManPage, NamesTheOptionsTheManualNames) {
-  std::string page = read_file(kSrc / "man/zyprat.1");
+  std::string page = zyptest::read_file(kSrc / "man/zyprat.1");
   // In the page a hyphen is written \- .
   page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
   const std::set<std::string> man = options_in(page);
-  const std::set<std::string> manual = options_in(read_file(kSrc / "docs/manual.md"));
+  const std::set<std::string> manual = options_in(zyptest::read_file(kSrc / "docs/manual.md"));
   EXPECT_EQ(man, manual);
   for (const char* o : {"help", "version", "output", "nterm", "ntot", "nvar", "ninch", "ninl", "nlab", "nder"})
     EXPECT_TRUE(man.count(o)) << "--" << o;
@@ -114,7 +108,7 @@ TEST(ManPage, NamesTheOptionsTheManualNames) {
 TEST(Docs, RelativeLinksLeadToFiles) {
   const std::regex link(R"(\]\(([^)#:]+)(#[^)]*)?\))");
   for (const char* doc : {"README.md", "docs/manual.md", "docs/commands.md"}) {
-    const std::string text = read_file(kSrc / doc);
+    const std::string text = zyptest::read_file(kSrc / doc);
     EXPECT_FALSE(text.empty()) << doc;
     const fs::path dir = (kSrc / doc).parent_path();
     for (std::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it)

@@ -18,6 +18,7 @@
 
 #include "driver/driver.h"
 #include "support.h"
+#include "text_file.h"
 
 namespace {
 
@@ -210,13 +211,6 @@ double run_statements(const std::string& out, const std::string& name, std::map<
 
 // The output of the example in this program; empty (and the test skipped)
 // when its header does not name this program.
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 struct Example {
   bool suits = false;
   std::string out;
@@ -224,7 +218,7 @@ struct Example {
 
 Example run_example(const std::string& folder) {
   Example ex;
-  const std::string script = read_file(kExamples / folder / "zypin");
+  const std::string script = zyptest::read_file(kExamples / folder / "zypin");
   EXPECT_FALSE(script.empty()) << folder;
   std::smatch m;
   const std::regex programs(R"(\n\* programs:([^\n]*))");

@@ -15,17 +15,11 @@
 #include <sstream>
 
 #include "support.h"
+#include "text_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<fs::path> cases() {
   std::vector<fs::path> v;
@@ -65,13 +59,13 @@ TEST_P(Golden, MatchesExpectedOutput) {
   fs::path want_file = dir / ("expect." + build);
   if (build == "big" && !fs::exists(want_file)) {
     want_file = dir / "expect.rat";
-    if (fs::exists(want_file) && overflow_report(slurp(want_file)))
+    if (fs::exists(want_file) && overflow_report(zyptest::read_file(want_file)))
       GTEST_SKIP() << "zyprat stops on an overflow report and no expect.big is given";
   }
   if (!fs::exists(want_file)) GTEST_SKIP() << "no expected output for this build";
-  auto c = zyptest::run_checked(slurp(dir / "zypin"));
+  auto c = zyptest::run_checked(zyptest::read_file(dir / "zypin"));
   std::string got = zyptest::mask_clock(c.result.out);
-  std::string want = slurp(want_file);
+  std::string want = zyptest::read_file(want_file);
   EXPECT_EQ(first_diff(want, got), "") << dir.filename();
   for (auto& f : c.store_faults) ADD_FAILURE() << "store check: " << f;
 }
@@ -88,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, Golden, ::testing::ValuesIn(cases()),
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--print") {
-    auto c = zyptest::run_checked(slurp(fs::path(argv[2]) / "zypin"));
+    auto c = zyptest::run_checked(zyptest::read_file(fs::path(argv[2]) / "zypin"));
     std::cout << zyptest::mask_clock(c.result.out);
     for (auto& f : c.store_faults) std::cerr << "store check: " << f << "\n";
     return 0;

@@ -33,6 +33,7 @@
 
 #include "gen.h"
 #include "support.h"
+#include "text_file.h"
 
 namespace {
 
@@ -49,13 +50,6 @@ struct Outcome {
   std::string tag;   // after a fatal report: the tag without blanks
   int line = 0;
 };
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 // Runs `prog script -o out` in `dir`, standard error to a file.
 Outcome run_prog(const std::string& prog, const std::string& dir, const std::string& name) {
@@ -74,8 +68,8 @@ Outcome run_prog(const std::string& prog, const std::string& dir, const std::str
   waitpid(pid, &ws, 0);
   Outcome o;
   o.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-  o.out = slurp(out);
-  const std::string e = slurp(err);
+  o.out = zyptest::read_file(out);
+  const std::string e = zyptest::read_file(err);
   const std::string mark = "fatal report \"";
   const size_t p = e.find(mark);
   if (p != std::string::npos) {

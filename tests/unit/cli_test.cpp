@@ -18,6 +18,7 @@
 
 #include "cli/cli.h"
 #include "support.h"
+#include "text_file.h"
 
 namespace {
 
@@ -103,13 +104,6 @@ fs::path program() {
   return self.parent_path() / kProg;
 }
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 struct Outcome {
   int status = -1;
   std::string out, err;        // standard output and error
@@ -139,8 +133,8 @@ class Program : public ::testing::Test {
                             " <" + in + " >.stdout 2>.stderr";
     const int rc = std::system(cmd.c_str());
     o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    o.out = slurp(dir_ / ".stdout");
-    o.err = slurp(dir_ / ".stderr");
+    o.out = zyptest::read_file(dir_ / ".stdout");
+    o.err = zyptest::read_file(dir_ / ".stderr");
     for (const auto& e : fs::directory_iterator(dir_)) {
       const std::string n = e.path().filename().string();
       if (n != ".stdout" && n != ".stderr") o.files.insert(n);
@@ -218,7 +212,7 @@ TEST_F(Program, ScriptAndOutputFiles) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.out, "");
-  const std::string want = slurp(dir_ / "zypout");
+  const std::string want = zyptest::read_file(dir_ / "zypout");
   auto v = lines_of(want);
   ASSERT_EQ(v.size(), 9u);
   EXPECT_EQ(v[0].rfind(" job run  ", 0), 0u);
@@ -240,7 +234,7 @@ TEST_F(Program, ScriptAndOutputFiles) {
   for (const auto& f : forms) {
     o = run(f.args, f.in);
     EXPECT_EQ(o.status, 0) << f.args;
-    const std::string got = f.file.empty() ? o.out : slurp(dir_ / f.file);
+    const std::string got = f.file.empty() ? o.out : zyptest::read_file(dir_ / f.file);
     EXPECT_EQ(masked(got), masked(want)) << f.args;
     EXPECT_EQ(o.files.count("zypout"), 0u) << f.args;
   }
@@ -253,7 +247,7 @@ TEST_F(Program, FatalReportSummaryOnStandardError) {
   const std::string head = kProg + ": fatal report \"bad cmnd\" at input line 2";
   EXPECT_EQ(o.err.substr(0, head.size()), head);
   EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1);
-  auto v = lines_of(slurp(dir_ / "zypout"));
+  auto v = lines_of(zyptest::read_file(dir_ / "zypout"));
   ASSERT_GE(v.size(), 7u);
   EXPECT_EQ(v[6], kLead + "bad cmnd");
   EXPECT_EQ(v.back().rfind(kReal ? "time used=" : " time used=", 0), 0u);
@@ -299,7 +293,7 @@ TEST_F(Program, WriteFailuresEndTheRun) {
                           "' loop.zyp 2>.stderr | head -c 10 >/dev/null; exit \\${PIPESTATUS[0]}\"";
   const int rc = std::system(cmd.c_str());
   EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 2);
-  EXPECT_EQ(slurp(dir_ / ".stderr"),
+  EXPECT_EQ(zyptest::read_file(dir_ / ".stderr"),
             kProg + ": cannot write output file standard output: Broken pipe\n");
 }
 
@@ -336,7 +330,7 @@ TEST_F(Program, MemoryLimitsEndWithOneLine) {
   if (limited("small.zyp") != 0) GTEST_SKIP() << "the program does not start under the limit";
   for (const Case& c : cases) {
     EXPECT_EQ(limited(c.args), 2) << c.args;
-    const std::string err = slurp(dir_ / ".stderr");
+    const std::string err = zyptest::read_file(dir_ / ".stderr");
     EXPECT_EQ(err.rfind(kProg + c.err, 0), 0u) << c.args << ": " << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.args;
   }
@@ -365,10 +359,10 @@ TEST_F(Program, SignalKeepsTheOutputWritten) {
     waitpid(pid, &st, 0);
     EXPECT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 128 + sig);
-    const std::string out = slurp(dir_ / "zypout");
+    const std::string out = zyptest::read_file(dir_ / "zypout");
     EXPECT_GE(out.size(), 10000u);
     EXPECT_EQ(out.rfind(" job run  ", 0), 0u);
-    const std::string err = slurp(dir_ / ".stderr");
+    const std::string err = zyptest::read_file(dir_ / ".stderr");
     const std::string want = kProg + (sig == SIGINT ? ": stopped by SIGINT" : ": stopped by SIGTERM") +
                              " in the command at input line ";
     EXPECT_EQ(err.substr(0, want.size()), want) << err;
