@@ -17,21 +17,23 @@ std::string at(const char* what, long long i) {
 
 // Term t of the sum at position k: factor checks of items 4 to 7.
 std::string check_term(const State& S, int k, int t) {
-  const std::string where = at("position", k) + ", " + at("term", t);
-  if (S.itb[t] > S.ite[t]) return where + ": itb > ite";
-  if (!coef_denominator_ok(S.cf[t])) return where + ": negative denominator";
+  // The place is spelt out only for a failure: the check runs after every
+  // command of every fuzzed run.
+  auto where = [&] { return at("position", k) + ", " + at("term", t); };
+  if (S.itb[t] > S.ite[t]) return where() + ": itb > ite";
+  if (!coef_denominator_ok(S.cf[t])) return where() + ": negative denominator";
   if (coef_is_zero(S.cf[t]) && (S.itb[t] != S.ite[t] || S.ivar[S.itb[t]] != 2))
-    return where + ": zero coefficient with factors other than the constant";
+    return where() + ": zero coefficient with factors other than the constant";
   for (int s = S.itb[t]; s <= S.ite[t]; ++s) {
     const int w = S.ivar[s];
-    if (w < 1 || w > S.nv) return where + ": " + at("slot", s) + " names no variable";
-    if (w == 1) return where + ": " + at("slot", s) + " refers to variable 1";
+    if (w < 1 || w > S.nv) return where() + ": " + at("slot", s) + " names no variable";
+    if (w == 1) return where() + ": " + at("slot", s) + " refers to variable 1";
     // A factor may name a variable that has a sum: a sum is expanded when it
     // is built, and keeps the variables that receive sums only afterwards.
     if (s > S.itb[t]) {
-      if (S.iexp[s] == 0) return where + ": " + at("slot", s) + " has exponent 0";
+      if (S.iexp[s] == 0) return where() + ": " + at("slot", s) + " has exponent 0";
       if (w <= S.ivar[s - 1])
-        return where + ": " + at("slot", s) + " out of variable order";
+        return where() + ": " + at("slot", s) + " out of variable order";
     }
   }
   return "";
@@ -39,20 +41,20 @@ std::string check_term(const State& S, int k, int t) {
 
 // Packed content of the sum of v at position k.
 std::string check_packed_sum(const State& S, int k, int v) {
-  const std::string where = at("position", k);
+  auto where = [&] { return at("position", k); };
   const int b = S.isb[v], e = S.ise[v];
   for (int t = b; t <= e; ++t) {
     if (t > b && S.itb[t] != S.ite[t - 1] + 1)
-      return where + ", " + at("term", t) + ": factor slots not back to back";
+      return where() + ", " + at("term", t) + ": factor slots not back to back";
     if (coef_zero_pack(S.cf[t])) {
-      if (b != e) return where + ", " + at("term", t) + ": zero term in a longer sum";
+      if (b != e) return where() + ", " + at("term", t) + ": zero term in a longer sum";
       if (!coef_is_zero_sum(S.cf[t]))
-        return where + ": zero sum without the coefficient 0/1";
+        return where() + ": zero sum without the coefficient 0/1";
     }
     for (int s = S.itb[t]; s <= S.ite[t]; ++s) {
       if (S.iexp[s] != 0) continue;
       if (S.itb[t] != S.ite[t] || S.ivar[s] != 2)
-        return where + ", " + at("term", t) + ": zero power other than the constant factor";
+        return where() + ", " + at("term", t) + ": zero power other than the constant factor";
     }
   }
   return "";
