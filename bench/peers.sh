@@ -9,7 +9,10 @@
 #
 # The capacities are raised on the command line when the program takes
 # --nterm/--ntot (and --ntermt/--ntott); set ZYPARGS to override. A peer
-# run is stopped after PEER_LIMIT seconds (600).
+# run is stopped after PEER_LIMIT seconds (600). With INSTRUCTIONS=1 each
+# zypreal run is also counted under callgrind (valgrind) and the
+# instructions per term product printed: a measure that the load of a
+# shared machine does not move (N = 25 takes a few minutes).
 set -euo pipefail
 
 zyp=${1:-build/zypreal}
@@ -133,6 +136,11 @@ for n in "${ns[@]}"; do
   printf '%4s %8s %8s %12s | %8s %8s %8s | %7s %7s | %8s %8s %8s\n' \
     "$n" "$nf" "$ng" "$pairs" "$tz" "$tg" "$tf" "$(ratio "$tz" "$tg")" \
     "$(ratio "$tz" "$tf")" "$nsp" "$net" "$((rz / 1024))"
+  if [ "${INSTRUCTIONS:-0}" = 1 ] && have valgrind; then
+    ir=$(cd "$d" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$zyp" "${args[@]}" \
+           -o /dev/null zypin 2>&1 | sed -n 's/.*refs: *//p' | tr -d ,)
+    echo "     instructions: $ir, per term product $(python3 -c "print(f'{$ir/$pairs:.1f}')")"
+  fi
   if [ ${#prev[@]} -gt 0 ]; then
     # Growth per doubling: time per product against products, resident
     # memory against the terms of g.
