@@ -138,11 +138,11 @@ void order_by(const std::vector<uint64_t>& key, size_t n, std::vector<int>& out,
 
 // New products of one row, waiting to be listed after it.
 struct Pending {
-  Coef* c;    // coefficients
-  int* j;     // right term offsets (of the first pair)
+  Coef* c;         // coefficients
+  int* j;          // right term offsets (of the first pair)
   uint64_t* last;  // number of the last pair
-  int n = 0;  // how many (kept current, so that a report mid-row can
-              // clear their table entries)
+  int n = 0;       // how many (kept current, so that a report mid-row
+                   // can clear their table entries)
 };
 
 // One row against the dense table: the left term (coefficient ca, lower
@@ -151,9 +151,9 @@ struct Pending {
 // from `next` on and wait in `p` (a row meets a product again only when
 // the right operand repeats a term). A plain function with its data in
 // locals, so that the loop keeps them in registers.
-[[gnu::noinline]] void dense_row(State& S, Coef ca, uint64_t la, uint64_t row, const Coef* cb,
-               const uint64_t* lb, int* tab, Coef* mc, uint64_t* ml, int jb, int jend,
-               int next, Pending& p) {
+[[gnu::noinline]] void dense_row(State& S, Coef ca, uint64_t la, uint64_t row,
+                                 const Coef* cb, const uint64_t* lb, int* tab, Coef* mc,
+                                 uint64_t* ml, int jb, int jend, int next, Pending& p) {
   int np = 0;
   for (int jo = jb; jo < jend; ++jo) {
     const Coef c = coef_mul(S, ca, cb[jo]);
