@@ -192,7 +192,7 @@ struct State {
   std::vector<int> wnewj;
   std::vector<uint64_t> wnewl;
   std::vector<std::pair<uint64_t, uint64_t>> wpairs, wsort;
-  bool fast_paths = true;  // false: term by term (tests compare the two)
+  bool fast_paths = true;  // false: term by term (RunOptions; tests compare the two)
   // Largest coefficient, in bits of numerator and denominator together,
   // that zypbig makes before it stops the run with WorkLimit (0: no
   // bound). Set only by callers that bound a run's work, e.g. fuzzing.

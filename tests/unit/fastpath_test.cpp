@@ -407,10 +407,10 @@ TEST(FastPath, WholeRunsGiveTheSameOutput) {
   for (int it = 0; it < 300; ++it) {
     const std::string script = random_script(g);
     auto run = [&](bool fast) {
-      return zyp::run(script, zyptest::fixed_clock, [fast](State& S) { S.fast_paths = fast; });
+      zyp::RunOptions opt;
+      opt.fast_paths = fast;
+      return zyp::run(script, zyptest::fixed_clock, opt);
     };
-    // The switch takes effect after the first command (order), which
-    // neither multiplies nor orders.
     const zyp::RunResult f = run(true), t = run(false);
     ASSERT_EQ(f.status, t.status) << script;
     ASSERT_EQ(f.out, t.out) << script;
