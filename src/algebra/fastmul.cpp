@@ -156,16 +156,16 @@ struct Pending {
                                  uint64_t* ml, int jb, int jend, int next, Pending& p) {
   int np = 0;
   for (int jo = jb; jo < jend; ++jo) {
-    const Coef c = coef_mul(S, ca, cb[jo]);
+    const Coef c = coef_mul_own(S, ca, cb[jo]);
     if (coef_zero_pack(c)) continue;
     const uint64_t l = la + lb[jo];
     const int m = tab[l];
     const uint64_t at = row + static_cast<uint64_t>(jo);
     if (static_cast<unsigned>(m) < static_cast<unsigned>(next)) {
-      mc[m] = coef_add(S, mc[m], c);
+      mc[m] = coef_add_own(S, mc[m], c);
       ml[m] = at;
     } else if (m >= 0) {
-      p.c[m - next] = coef_add(S, p.c[m - next], c);
+      p.c[m - next] = coef_add_own(S, p.c[m - next], c);
       p.last[m - next] = at;
     } else {
       tab[l] = next + np;
@@ -450,7 +450,7 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
     Coef* mc = mcf.data();
     uint64_t* ml = mlast.data();
     for (int jo = jb; jo < jend; ++jo) {
-      const Coef c = coef_mul(S, ca, cb[jo]);
+      const Coef c = coef_mul_own(S, ca, cb[jo]);
       if (coef_zero_pack(c)) continue;
       const uint64_t l = la + lb[jo];
       int m;
@@ -474,7 +474,7 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
         if (mkey.size() > room) return false;
         if (2 * (mkey.size() - chunk0) > hmask) rehash(2 * (hmask + 1));
       } else {
-        mc[m] = coef_add(S, mc[m], c);
+        mc[m] = coef_add_own(S, mc[m], c);
         ml[m] = at;
       }
     }

@@ -541,6 +541,41 @@ void coef_collect(State& S) {
   P.made = 0;
 }
 
+namespace {
+
+// An entry the caller held the only copy of, unless `keep` (the result made
+// from it) is that entry itself. Its storage stays for the next value.
+void give_back(State& S, Coef x, Coef keep) {
+  if (!is_big(x) || (is_big(keep) && keep.n == x.n)) return;
+  Pool& P = pool_of(S);
+  Entry& e = entry(x);
+  e.used = false;
+  e.next_free = P.free;
+  P.free = &e;
+}
+
+}  // namespace
+
+Coef coef_mul_own(State& S, Coef a, Coef b) {
+  const Coef c = coef_mul(S, a, b);
+  if (is_big(c) && ((is_big(a) && c.n == a.n) || (is_big(b) && c.n == b.n))) {
+    const Entry& e = entry(c);  // a value in lowest terms times 1
+    return make(S, e.n, den_of(e), c.d == 1);
+  }
+  return c;
+}
+
+Coef coef_add_own(State& S, Coef acc, Coef c) {
+  const Coef r = coef_add(S, acc, c);
+  give_back(S, acc, r);
+  give_back(S, c, r);
+  return r;
+}
+
+size_t coef_pool_size(const State& S) {
+  return S.coef_pool ? static_cast<const Pool*>(S.coef_pool.get())->entries.size() : 0;
+}
+
 // ------------------------------------------------------------ reader
 
 namespace {

@@ -52,6 +52,16 @@ extern const char* const kDumpHeading;
 // Between commands: gives back the storage of large coefficients that no
 // term holds any more (zypbig; nothing to do in the others).
 void coef_collect(State& S);
+// The accumulation of the product loops, so that a long product holds only
+// its live values: coef_mul_own is a*b in storage of its own (never an
+// operand's), coef_add_own is acc + c and gives the storage of acc and c
+// back at once (zypbig; the others: coef_mul, coef_add). The caller holds
+// the only copies of acc and c and uses neither after the call.
+Coef coef_mul_own(State& S, Coef a, Coef b);
+Coef coef_add_own(State& S, Coef acc, Coef c);
+// Entries the pool of large coefficients has made so far (zypbig; 0 in the
+// others): the high-water mark of their number.
+size_t coef_pool_size(const State& S);
 
 // Readers.
 int idigit(State& S, int k);                         // 0..9 or -1

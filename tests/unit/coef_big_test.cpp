@@ -320,6 +320,50 @@ TEST(BigPool, CollectionKeepsHeldValuesAndReusesTheRest) {
   EXPECT_EQ(value(*S, S->cf[2]), kept);
 }
 
+// The product loops' own values: a product never shares an operand's
+// entry (times 1 gives a copy), and an accumulation gives back what it
+// replaces but never the entry it returns (plus 0 returns acc itself).
+TEST(BigPool, OwnValuesOfTheProductLoops) {
+  auto S = fresh();
+  const mpq_class q("98765432109876543210987654321098765432109876543210/7");
+  const Coef a = coef(*S, q);
+  const Coef once = zyp::coef_mul_own(*S, a, zyp::coef_int(1));
+  EXPECT_NE(once.n, a.n);
+  EXPECT_EQ(value(*S, once), q);
+  const Coef same = zyp::coef_add_own(*S, once, zyp::coef_zero());
+  EXPECT_EQ(same.n, once.n);
+  Coef acc = zyp::coef_mul_own(*S, a, zyp::coef_int(2));
+  for (int k = 0; k < 100; ++k) acc = zyp::coef_add_own(*S, acc, zyp::coef_mul_own(*S, a, a));
+  EXPECT_EQ(value(*S, acc), 2 * q + 100 * q * q);
+  EXPECT_EQ(value(*S, a), q);
+  EXPECT_EQ(value(*S, same), q);
+  EXPECT_LT(zyp::coef_pool_size(*S), 10u) << "the accumulation reuses what it gives back";
+}
+
+// A product of sums with large coefficients holds its live values only:
+// the pool grows with the terms of the result, not with the 3,600 term
+// products, and the result is the term-by-term one.
+TEST(BigPool, ProductHoldsOnlyLiveValues) {
+  std::string script = "order x y\ndef a\n";
+  for (int k = 0; k < 60; ++k)
+    script += "1234567890123456789012345678901234567890" + std::to_string(100 + k) + "/" +
+              std::to_string(1 + k % 4) + " x^" + std::to_string(k % 30) + " y^" + std::to_string(k / 30) + "\n";
+  script += "\ndef b = a a\nprint b\nend input\n";
+  std::string out[2];
+  size_t pool = 0;
+  for (int fast = 0; fast < 2; ++fast) {
+    zyp::RunOptions o;
+    o.fast_paths = fast == 1;
+    o.caps.ninch = 20000;
+    o.after_command = [&pool](State& S) { pool = zyp::coef_pool_size(S); };
+    const auto r = zyp::run(script, zyptest::fixed_clock, o);
+    ASSERT_EQ(r.status, 0) << r.out;
+    out[fast] = r.out;
+  }
+  EXPECT_EQ(out[1], out[0]);
+  EXPECT_LT(pool, 400u);
+}
+
 // ------------------------------------------------------------ closed forms
 
 // Coefficients of the printed sum `name`, by term, from the print lines.
