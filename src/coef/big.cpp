@@ -554,10 +554,8 @@ void give_back(State& S, Coef x, Coef keep) {
   P.free = &e;
 }
 
-}  // namespace
-
-Coef coef_mul_own(State& S, Coef a, Coef b) {
-  const Coef c = coef_mul(S, a, b);
+[[gnu::noinline]] Coef mul_own_any(State& S, Coef a, Coef b) {
+  const Coef c = mul_any(S, a, b);
   if (is_big(c) && ((is_big(a) && c.n == a.n) || (is_big(b) && c.n == b.n))) {
     const Entry& e = entry(c);  // a value in lowest terms times 1
     return make(S, e.n, den_of(e), c.d == 1);
@@ -565,11 +563,27 @@ Coef coef_mul_own(State& S, Coef a, Coef b) {
   return c;
 }
 
-Coef coef_add_own(State& S, Coef acc, Coef c) {
-  const Coef r = coef_add(S, acc, c);
+[[gnu::noinline]] Coef add_own_any(State& S, Coef acc, Coef c) {
+  const Coef r = add_any(S, acc, c);
   give_back(S, acc, r);
   give_back(S, c, r);
   return r;
+}
+
+}  // namespace
+
+// The word cases as in coef_mul and coef_add, so that they inline into the
+// product loops like those.
+Coef coef_mul_own(State& S, Coef a, Coef b) {
+  int64_t r;
+  if (both_whole64(a, b) && !__builtin_mul_overflow(a.n, b.n, &r)) return whole(r);
+  return mul_own_any(S, a, b);
+}
+
+Coef coef_add_own(State& S, Coef acc, Coef c) {
+  int64_t r;
+  if (both_whole64(acc, c) && !__builtin_add_overflow(acc.n, c.n, &r)) return whole(r);
+  return add_own_any(S, acc, c);
 }
 
 size_t coef_pool_size(const State& S) {
