@@ -82,3 +82,32 @@ for n in 15 20; do
   fi
   printf '%4s %10s %10s %8s\n' "$n" "$tb" "$tg" "$ratio"
 done
+
+# 3. A product of two 2,000-term sums whose coefficients lie beyond 125 bits
+#    (46-digit numerators over 1..64): instructions (or seconds) and the
+#    peak resident memory of zypbig. The memory should stay a few MB above
+#    an empty run's, the values of the operands and the result, however
+#    many term products are added up.
+mkdir -p "$work/wide"
+python3 - "$work/wide/zypin" <<'EOF2'
+import random, sys
+random.seed(2)
+lines = ["order x y", "np = 0", "def a"]
+for k in range(2000):
+    lines.append(f"{random.randrange(10**45, 10**46)}/{2**(k % 7)} x^{k % 50} y^{k // 50}")
+lines += ["", "def b = a a", "end input"]
+open(sys.argv[1], "w").write("\n".join(lines) + "\n")
+EOF2
+wide=(--nterm 400000 --ntot 4000000 --ninch 200000 --ninl 3000)
+echo
+if command -v valgrind > /dev/null; then
+  ins=$(cd "$work/wide" && valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+      "$build/zypbig" "${wide[@]}" 2>&1 | sed -n 's/.*refs: *//p' | tr -d ,)
+else
+  ins=$(cd "$work/wide" && seconds "$build/zypbig" "${wide[@]}")
+fi
+mem=-
+if [ -x /usr/bin/time ]; then
+  mem=$(cd "$work/wide" && /usr/bin/time -f %M "$build/zypbig" "${wide[@]}" 2>&1 >/dev/null | tail -1)
+fi
+printf 'wide product: %s (instructions or seconds), %s KB resident\n' "$ins" "$mem"
