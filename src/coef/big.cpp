@@ -81,6 +81,13 @@ Pool& pool_of(State& S) {
   return *static_cast<Pool*>(S.coef_pool.get());
 }
 
+// Puts an entry no term holds on the free list, its storage kept.
+void release(Pool& P, Entry& e) {
+  e.used = false;
+  e.next_free = P.free;
+  P.free = &e;
+}
+
 Entry& entry(Coef a) {
   return *reinterpret_cast<Entry*>(static_cast<intptr_t>(a.n));
 }
@@ -534,9 +541,7 @@ void coef_collect(State& S) {
     // The storage stays for the next value, unless it is large.
     if (mpz_size(e.n.get_mpz_t()) > 64) mpz_class().swap(e.n);
     if (mpz_size(e.d.get_mpz_t()) > 64) mpz_class().swap(e.d);
-    e.used = false;
-    e.next_free = P.free;
-    P.free = &e;
+    release(P, e);
   }
   P.made = 0;
 }
@@ -547,11 +552,7 @@ namespace {
 // from it) is that entry itself. Its storage stays for the next value.
 void give_back(State& S, Coef x, Coef keep) {
   if (!is_big(x) || (is_big(keep) && keep.n == x.n)) return;
-  Pool& P = pool_of(S);
-  Entry& e = entry(x);
-  e.used = false;
-  e.next_free = P.free;
-  P.free = &e;
+  release(pool_of(S), entry(x));
 }
 
 [[gnu::noinline]] Coef mul_own_any(State& S, Coef a, Coef b) {

@@ -347,7 +347,8 @@ TEST(BigPool, ProductHoldsOnlyLiveValues) {
   std::string script = "order x y\ndef a\n";
   for (int k = 0; k < 60; ++k)
     script += "1234567890123456789012345678901234567890" + std::to_string(100 + k) + "/" +
-              std::to_string(1 + k % 4) + " x^" + std::to_string(k % 30) + " y^" + std::to_string(k / 30) + "\n";
+              std::to_string(1 + k % 4) + " x^" + std::to_string(k % 30) + " y^" +
+              std::to_string(k / 30) + "\n";
   script += "\ndef b = a a\nprint b\nend input\n";
   std::string out[2];
   size_t pool = 0;
