@@ -33,6 +33,18 @@ void set_line(zyp::State& S, const std::string& text);
 // The kind line of the fatal report in `out` (the line before the line that
 // shows the input line), or "<no report>".
 std::string kind_line(const std::string& out);
+// Runs f; when it raises a fatal report, writes the report to S.out as the
+// run entry would and returns true.
+template <class F>
+bool reported(zyp::State& S, F&& f) {
+  try {
+    f();
+  } catch (const zyp::Bombed& b) {
+    zyp::write_report(S, b.kind, b.tag);
+    return true;
+  }
+  return false;
+}
 
 // The lines of an output text, without their newlines.
 std::vector<std::string> lines_of(const std::string& out);

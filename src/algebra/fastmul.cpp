@@ -481,7 +481,6 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
     return true;
   };
 
-  Trial trial(S);
   try {
     size_t x = 0;
     while (x < pairs.size()) {
@@ -506,10 +505,9 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
       clear_chunk();
     }
   } catch (const Bombed&) {
-    // The report is written again, with the store as the term-by-term
-    // algorithm leaves it.
+    // Nothing of the store was written: the term-by-term algorithm runs
+    // instead and raises the report in its own state.
     clear_chunk();
-    trial.undo();
     return false;
   }
 

@@ -10,10 +10,9 @@
 
 namespace zyp {
 
-// Fatal report: writes its lines and throws Bombed (never returns). It is
-// written with the run entry (monitor/run.cpp), since it ends with the
-// store dump.
-[[noreturn]] void bomb(State& S, int kind, const char* tag);
+// Fatal report: raises Bombed with the kind, the tag and the input line;
+// never returns. The run entry writes the report (monitor/run.cpp).
+[[noreturn]] void bomb(const State& S, int kind, const char* tag);
 void newtrm(State& S);           // takes term nt + 1 (NTERM check)
 void settop(State& S, int p);    // itetop := ite(nt) := p (NTOT check)
 // Call before writing factor slot k above the top: a slot beyond NTOT ends

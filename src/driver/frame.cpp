@@ -73,6 +73,10 @@ void flush_out(State& S) {
   if (!ok) throw OutputLost{};
 }
 
+// ------------------------------------------------------------ fatal report
+
+void bomb(const State& S, int kind, const char* tag) { throw Bombed{kind, tag, S.line}; }
+
 // ------------------------------------------------------------ capacity checks
 
 // The store arrays carry a few spare elements past their capacity, so the

@@ -175,9 +175,6 @@ struct State {
   // Set to the input line of each command before it runs (may be null);
   // a signal handler reads it to say where a run was stopped.
   volatile std::sig_atomic_t* line_watch = nullptr;
-  // The fatal report, once written: its kind and tag.
-  int report_kind = 0;
-  const char* report_tag = nullptr;
 
   // ---- work memory of the fast product and ordering paths
   // (algebra/fastmul.cpp, store/order.cpp). Kept for the whole run so that a
@@ -203,8 +200,15 @@ struct State {
   std::shared_ptr<void> coef_pool;
 };
 
-// Thrown by bomb() after the fatal report is written; caught at the run entry.
-struct Bombed {};
+// Thrown by bomb(): a fatal report to be written. It unwinds to the run
+// entry, which writes the report from the State as the raiser left it
+// (nothing on the way changes it). `tag` is the eight-character tag; a
+// Bombed without one ends the run with no report (callers' hooks use it).
+struct Bombed {
+  int kind = 0;
+  const char* tag = nullptr;
+  int line = 0;  // the input line of the command that raised it
+};
 // Thrown when the sink refuses output; the run ends at once.
 struct OutputLost {};
 // Thrown when a coefficient would outgrow the caller's bound

@@ -18,6 +18,10 @@ RunResult run(const std::string& input_text, ClockFn clock,
 // Start-up state of the tables (counters start as declared in State).
 void init_state(State& S);
 void monitr(State& S);
+// The fatal report of `kind` and `tag` (eight characters), written from the
+// State as the raiser left it: the tag and the line, the counters, the
+// clock, the dump when ndump is set and the time used.
+void write_report(State& S, int kind, const char* tag);
 void clock(State& S);            // clock reading only
 
 }  // namespace zyp

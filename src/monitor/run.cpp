@@ -43,16 +43,7 @@ static double time_used(const State& S) {
 
 // ------------------------------------------------------------ fatal report
 
-void bomb(State& S, int kind, const char* tag) {
-  static thread_local bool active = false;
-  if (active) throw Bombed{};  // a report inside the report ends it at once
-  active = true;
-  struct Reset {
-    ~Reset() { active = false; }
-  } reset;
-
-  S.report_kind = kind;
-  S.report_tag = tag;
+void write_report(State& S, int kind, const char* tag) {
   const std::string t(tag, 8);
   const std::string too_small =
       t + " is too small for your problem." + "  Recompile with bigger " + t;
@@ -86,7 +77,6 @@ void bomb(State& S, int kind, const char* tag) {
     if (S.ndump != 0) dump(S);
     wline(S, " time used=" + ff(time_used(S), 9, 2) + " seconds");
   }
-  throw Bombed{};
 }
 
 // ------------------------------------------------------------ the run
@@ -165,11 +155,18 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
                     "  input lines=" + fw(S->nlines, 5));
       wline(*S, " time used=" + ff(time_used(*S), 9, 2) + " seconds");
       r.status = 0;
-    } catch (const Bombed&) {
+    } catch (const Bombed& b) {
       r.status = 1;
-      r.kind = S->report_kind;
-      r.tag = S->report_tag != nullptr ? std::string(S->report_tag, 8) : "";
-      r.line = S->line;
+      r.kind = b.kind;
+      r.tag = b.tag != nullptr ? std::string(b.tag, 8) : "";
+      r.line = b.line;
+      if (b.tag != nullptr) {
+        try {
+          write_report(*S, b.kind, b.tag);
+        } catch (const Bombed&) {
+          // a report raised inside the report (its dump) ends it at once
+        }
+      }
     }
     flush_out(*S);
   } catch (const OutputLost&) {

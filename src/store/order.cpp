@@ -263,7 +263,6 @@ bool phase2_fast(State& S, int ib, int& ie) {
   std::vector<int>& heads = S.wint2;
   sums.clear();
   heads.clear();
-  Trial trial(S);
   try {
     for (size_t k = 0; k < idx.size(); ++k) {
       if (k > 0 && cmptrm(S, heads.back(), idx[k]) == 0) {
@@ -274,7 +273,6 @@ bool phase2_fast(State& S, int ib, int& ie) {
       }
     }
   } catch (const Bombed&) {
-    trial.undo();
     return false;
   }
   const Entry last = entry(S, ie);

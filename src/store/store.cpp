@@ -123,21 +123,6 @@ void count(State& S) {
   }
 }
 
-Trial::Trial(State& S)
-    : S_(S), out0_(S.out.size()), clock0_(S.iclock), kind0_(S.report_kind),
-      tag0_(S.report_tag), sink_(std::move(S.sink)) {
-  S.sink = nullptr;
-}
-
-Trial::~Trial() { S_.sink = std::move(sink_); }
-
-void Trial::undo() {
-  S_.out.resize(out0_);
-  S_.iclock = clock0_;
-  S_.report_kind = kind0_;
-  S_.report_tag = tag0_;
-}
-
 // Compaction from order position minios upwards: each sum is rebuilt in
 // the scratch store without zero terms and zero powers, then copied back
 // right after the packed end of the sums below it.

@@ -22,25 +22,4 @@ void zerotm(State& S);
 // Store invariants between commands; empty when all hold, else what failed.
 std::string check_store(const State& S);
 
-// A fast path that may meet a fatal report (a coefficient operation ends
-// the run) runs as a trial: the output stays in S.out meanwhile (the sink
-// is set aside), and undo() takes back what a report wrote, so that the
-// term-by-term algorithm can run instead and report in its own state.
-class Trial {
- public:
-  explicit Trial(State& S);
-  ~Trial();
-  Trial(const Trial&) = delete;
-  Trial& operator=(const Trial&) = delete;
-  void undo();  // after catching Bombed
-
- private:
-  State& S_;
-  size_t out0_;
-  int64_t clock0_;
-  int kind0_;
-  const char* tag0_;
-  OutputSink sink_;
-};
-
 }  // namespace zyp

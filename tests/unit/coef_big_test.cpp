@@ -135,17 +135,17 @@ TEST(BigArith, FastPathsKeepWhatZypratKeeps) {
   // A long numerator over 0 as read ends the run where it is reduced.
   const Coef bad = read(*S, big + "/0");
   S->out.clear();
-  EXPECT_THROW(zyp::coef_mul(*S, bad, zyp::coef_one()), zyp::Bombed);
+  EXPECT_TRUE(zyptest::reported(*S, [&] { zyp::coef_mul(*S, bad, zyp::coef_one()); }));
   EXPECT_EQ(zyptest::kind_line(S->out), " gcdout1 ");
   S->out.clear();
-  EXPECT_THROW(zyp::coef_powmul(*S, zyp::coef_one(), bad, 2, "zero"), zyp::Bombed);
+  EXPECT_TRUE(zyptest::reported(*S, [&] { zyp::coef_powmul(*S, zyp::coef_one(), bad, 2, "zero"); }));
   EXPECT_EQ(zyptest::kind_line(S->out), " gcdout1 ");
   // Powers: exact for any exponent, zero to a negative power refused.
   mpq_class p = 1;
   for (int k = 0; k < 30000; ++k) p *= mpq_class(2, 3);
   expect_exact(*S, zyp::coef_powmul(*S, zyp::coef_one(), read(*S, "2/3"), 30000, "zero"), p, "(2/3)^30000");
   S->out.clear();
-  EXPECT_THROW(zyp::coef_powmul(*S, zyp::coef_one(), z, -1, "   subn3"), zyp::Bombed);
+  EXPECT_TRUE(zyptest::reported(*S, [&] { zyp::coef_powmul(*S, zyp::coef_one(), z, -1, "   subn3"); }));
   EXPECT_EQ(zyptest::kind_line(S->out), "    subn3");
 }
 
@@ -171,8 +171,8 @@ TEST(BigArith, WhatStaysBounded) {
   for (const auto& c : cases) {
     const Coef a = read(*S, c.text);
     S->out.clear();
-    if (c.diff) EXPECT_THROW(zyp::coef_diff_order(*S, a), zyp::Bombed) << c.text;
-    else EXPECT_THROW(zyp::coef_exponent(*S, a), zyp::Bombed) << c.text;
+    if (c.diff) EXPECT_TRUE(zyptest::reported(*S, [&] { zyp::coef_diff_order(*S, a); })) << c.text;
+    else EXPECT_TRUE(zyptest::reported(*S, [&] { zyp::coef_exponent(*S, a); })) << c.text;
     EXPECT_EQ(zyptest::kind_line(S->out), std::string(" ") + c.tag) << c.text;
   }
 }

@@ -30,7 +30,7 @@ using zyptest::kind_line;
 #define EXPECT_FATAL(S, stmt, t)                     \
   do {                                               \
     (S).out.clear();                                 \
-    EXPECT_THROW(stmt, Bombed);                      \
+    EXPECT_TRUE(zyptest::reported((S), [&] { stmt; })); \
     EXPECT_EQ(kind_line((S).out), std::string(" ") + (t)); \
   } while (0)
 

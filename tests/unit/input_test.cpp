@@ -32,7 +32,7 @@ std::string kind4(const char* t) {
 #define EXPECT_FATAL(S, stmt, line)          \
   do {                                       \
     (S).out.clear();                         \
-    EXPECT_THROW(stmt, Bombed);              \
+    EXPECT_TRUE(zyptest::reported((S), [&] { stmt; })); \
     EXPECT_EQ(kind_line((S).out), (line));   \
   } while (0)
 

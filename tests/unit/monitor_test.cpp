@@ -244,7 +244,7 @@ TEST(RunFrame, StatisticsShowTheHighWaterMarks) {
                                  "  input lines=    9");
 }
 
-// The fatal report written by bomb(kind, tag) on a small store, as lines.
+// The fatal report of (kind, tag) on a small store, as lines.
 std::vector<std::string> report(int kind, int ndump = 0) {
   auto S = std::make_unique<zyp::State>();
   S->clock = zyptest::fixed_clock;
@@ -256,7 +256,7 @@ std::vector<std::string> report(int kind, int ndump = 0) {
   S->nd = 1, S->nv = 12, S->ns = 2, S->maxnt = 345, S->maxite = 6789;
   S->ndump = ndump;
   S->iclock0 = ((9 * 60 + 3) * 60 + 4) * 100;  // start-up at the fixed time
-  EXPECT_THROW(zyp::bomb(*S, kind, "  tag  x"), zyp::Bombed);
+  zyp::write_report(*S, kind, "  tag  x");
   return lines_of(S->out);
 }
 

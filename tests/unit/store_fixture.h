@@ -148,14 +148,14 @@ inline std::string stext(const State& S, int v) {
 // Runs f, which must end the run with a fatal report carrying `tag`.
 template <class F>
 ::testing::AssertionResult bombs_with(State& S, const char* tag, F&& f) {
-  const size_t from = S.out.size();
+  (void)S;
   try {
     f();
-  } catch (const zyp::Bombed&) {
-    const std::string report = S.out.substr(from);
-    if (report.find(std::string(tag, 8)) != std::string::npos)
+  } catch (const zyp::Bombed& b) {
+    if (b.tag != nullptr && std::string(b.tag, 8) == std::string(tag, 8))
       return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "report without [" << tag << "]:\n" << report;
+    return ::testing::AssertionFailure()
+           << "report [" << (b.tag ? std::string(b.tag, 8) : "") << "], not [" << tag << "]";
   }
   return ::testing::AssertionFailure() << "no fatal report";
 }
