@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "algebra/algebra.h"
+#include "read/read.h"
 #include "coef/coef.h"
 #include "driver/driver.h"
 #include "monitor/monitor.h"

@@ -19,13 +19,15 @@ namespace {
 const std::map<std::string, int> kRank = {
     {"driver", 0},                     // run state, build profiles, fatal report
     {"input", 1},                      // batches, scanner, names
-    {"coef", 2},                       // coefficients and number readers
-    {"store", 3},                      // term store, registry, canonical order
+    {"coef", 2},                       // coefficient arithmetic
+    {"store", 3},                      // term store, tops, registry, canonical order
+    {"read", 4},                       // number, coefficient and term readers
     {"algebra", 4}, {"output", 4},     // sum arithmetic; printing and dumps
     {"subst", 5},                      // substitution
-    {"calculus", 6}, {"define", 6},    // calculus; commands defining sums
-    {"monitor", 7},                    // command loop and the run entry
-    {"cli", 8},                        // the program: command line and files
+    {"calculus", 6},                   // derivatives, Taylor, quotients
+    {"command", 7},                    // the command table and handlers
+    {"monitor", 8},                    // command loop and the run entry
+    {"cli", 9},                        // the program: command line and files
 };
 
 // Headers of a folder that others may include.

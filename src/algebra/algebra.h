@@ -1,5 +1,5 @@
-// Sum arithmetic: products and sums of sums, reciprocals, series powers and
-// the term reader.
+// Sum arithmetic: products and sums of sums, reciprocals and series
+// powers.
 #pragma once
 
 #include "driver/state.h"
@@ -12,6 +12,5 @@ void mult(State& S, int a1, int b1, int a2, int b2);
 void addsum(State& S, int A, int B, Coef m, int R);
 void recip(State& S, int v, int r);
 void expnd(State& S, int A, int B, int R);
-void term(State& S, int start);
 
 }  // namespace zyp

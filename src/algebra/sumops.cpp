@@ -42,8 +42,7 @@ inline void append_left(State& S, int i, int& k) {
 // Merges term nt into a like term p and gives the new term up.
 inline void merge_into(State& S, int p, int s) {
   S.cf[p] = coef_add(S, S.cf[p], S.cf[S.nt]);
-  S.nt -= 1;
-  S.itetop = s;
+  droptrm(S, s);
 }
 
 template <class Right>

@@ -1,6 +1,5 @@
-// The compute command: copy, sum, difference, product, quotient and series
-// power of sums ("compute R = A op B"), and repeated differentiation
-// ("di R = dA/dx [= n]"). The monitor compacts the store afterwards.
+// The operations of compute that take more than one engine step: the
+// quotient of two sums and repeated differentiation.
 #include <algorithm>
 
 #include "algebra/algebra.h"
@@ -8,16 +7,13 @@
 #include "calculus/internal.h"
 #include "coef/coef.h"
 #include "driver/driver.h"
-#include "input/input.h"
 #include "store/store.h"
 #include "subst/subst.h"
 
 namespace zyp {
 
-namespace {
-
 // R := A / B through the truncated reciprocal of B in variable 1.
-void divide(State& S, int R, int A, int B) {
+void quotient(State& S, int R, int A, int B) {
   if (S.isb[A] == 0 || S.isb[B] == 0) bomb(S, 3, tag::notsum);
   recip(S, B, 1);
   const int first = S.nt + 1;
@@ -35,101 +31,15 @@ void divide(State& S, int R, int A, int B) {
   pack(S);
 }
 
-// The order after the second "=" of a differentiation: a written whole
-// number, or the value held by a variable.
-int diff_order(State& S, int ex) {
-  const int eq = fndch(S, ex, NCOL, '=');
-  if (eq == -1) return 1;
-  const int c = nxtnb(S, eq + 1, NCOL);
-  if (idigit(S, c) < 0) {
-    const Name n = numv(S, c, NCOL);
-    if (S.isb[n.num] == 0) bomb(S, 3, tag::comput14);
-    return coef_diff_order(S, S.cf[S.isb[n.num]]);
-  }
-  const Expo g = getexp(S, eq + 1, false);
-  if (g.next != -1 || g.expo < 1) bomb(S, 3, tag::comput2);
-  return g.expo;
-}
-
-// di R = dA/dx [= n]: n derivatives formed in variable 1, then moved to R.
-void differentiate(State& S, int R, int p2, int s) {
-  const Name a = numv(S, p2 + 1, s - 1);
-  if (S.cline[p2] != 'd') bomb(S, 3, tag::comput1);
-  if (S.newder != 0) setind(S);
-  const int d2 = nxt(S, s, NCOL, 'd');
-  const Name x = numv(S, d2 + 1, NCOL);
-  const int n = diff_order(S, x.last);
+// R := the n-th derivative of a in x, formed in variable 1 and moved to R;
+// it stops early once a derivative is zero.
+void differentiate(State& S, int R, int a, int x, int n) {
   for (int k = 1; k <= n; ++k) {
-    deriv(S, k == 1 ? a.num : 1, x.num, 1);
+    deriv(S, k == 1 ? a : 1, x, 1);
     subsal(S, 1);
     if (coef_is_zero(S.cf[S.isb[1]])) break;
   }
   setsum(S, R);
-}
-
-}  // namespace
-
-void comput(State& S) {
-  const int p1 = nxt(S, 1, NCOL, ' ');
-  const Name r = numv(S, p1, NCOL);
-  const int R = r.num;
-  const int q = nxt(S, r.last, NCOL, '=');
-  const int s = fndch(S, q, NCOL, '/');
-
-  if (s != -1) {
-    const int p2 = nxtnb(S, q + 1, s - 1);
-    if (S.cline[1] == 'd') {
-      differentiate(S, R, p2, s);
-    } else {
-      const int A = numv(S, p2, s - 1).num;
-      const int B = numv(S, s + 1, NCOL).num;
-      divide(S, R, A, B);
-    }
-    return;
-  }
-
-  if (S.cline[1] == 'd') bomb(S, 3, tag::comput3);
-
-  // Only the first operator found, in the order + - * ^, counts.
-  Coef m = coef_one();
-  int o = fndch(S, q, NCOL, '+');
-  if (o == -1) {
-    o = fndch(S, q, NCOL, '-');
-    if (o != -1) m = coef_int(-1);
-  }
-  if (o == -1) o = fndch(S, q, NCOL, '*');
-  if (o == -1) o = fndch(S, q, NCOL, '^');
-
-  if (o == -1) {
-    const int A = numv(S, q, NCOL).num;
-    if (S.isb[A] == 0) bomb(S, 3, tag::comput4);
-    cpysum(S, A, R);
-    subsal(S, R);
-    return;
-  }
-
-  const char op = S.cline[o];
-  const int A = numv(S, q + 1, o - 1).num;
-  if (op == '+' || op == '-') {
-    const int B = numv(S, o + 1, NCOL).num;
-    addsum(S, A, B, m, R);
-    subsal(S, R);
-    return;
-  }
-  bool power = op == '^';
-  if (op == '*' && o < NCOL && S.cline[o + 1] == '*') {
-    power = true;
-    o += 1;
-  }
-  const int B = numv(S, o + 1, NCOL).num;
-  if (power) {
-    expnd(S, A, B, R);
-    return;
-  }
-  const int first = S.nt + 1;
-  mult(S, S.isb[A], S.ise[A], S.isb[B], S.ise[B]);
-  defsum(S, R, first, S.nt);
-  subsal(S, R);
 }
 
 }  // namespace zyp

@@ -1,5 +1,5 @@
-// Derivative definitions (the "the derivative of X wrt T is XD" command),
-// the derivative index, and differentiation of a sum with the product rule
+// Derivative definitions (the table entries of the "the derivative of X
+// wrt T is XD" command), the derivative index, and differentiation of a sum with the product rule
 // and the chain rule over chains of up to five declared derivatives.
 #include <algorithm>
 #include <string>
@@ -8,7 +8,6 @@
 #include "calculus/internal.h"
 #include "coef/coef.h"
 #include "driver/driver.h"
-#include "input/input.h"
 #include "store/store.h"
 
 namespace zyp {
@@ -23,34 +22,10 @@ std::string vname(const State& S, int v) {
 
 }  // namespace
 
-// ------------------------------------------------------------ thderv
+// ------------------------------------------------------------ defder
 
-void thderv(State& S) {
+void defder(State& S, int i, int j, int k, bool zero) {
   S.newder = 1;
-
-  // The differentiated variable follows the blank after the first "o".
-  int o = nxt(S, 2, NCOL, 'o');
-  int b = nxt(S, o, NCOL, ' ');
-  Name ni = numv(S, b + 1, NCOL);
-  // The with-respect-to variable follows the blank after the next "w".
-  int w = nxt(S, ni.last + 1, NCOL, 'w');
-  int b2 = nxt(S, w, NCOL, ' ');
-  Name nj = numv(S, b2 + 1, NCOL);
-
-  // Separator: an "=", else the blank after the next "i" (of "is").
-  int sep = fndch(S, nj.last + 1, NCOL, '=');
-  if (sep == -1) {
-    int ic = fndch(S, nj.last + 1, NCOL, 'i');
-    if (ic == -1) bomb(S, 3, tag::thderv1);
-    sep = nxt(S, ic, NCOL, ' ');
-  }
-  int c = fndnb(S, sep + 1, NCOL);
-  if (c == -1) bomb(S, 3, tag::thderv2);
-  const bool zero = S.cline[c] == '0';
-  int k = 0;
-  if (!zero) k = numv(S, sep + 1, NCOL).num;
-
-  const int i = ni.num, j = nj.num;
   int at = 0;
   for (int e = 1; e <= S.nd; ++e)
     if (S.ider[1][e] == i && S.ider[2][e] == j) {

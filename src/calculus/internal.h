@@ -5,9 +5,13 @@
 
 namespace zyp {
 
-void setind(State& S);
+// Variable r := the derivative of the sum of v in x, ordered; the terms are
+// built at the top ("deriv2" when v's sum is not in the store).
 void deriv(State& S, int v, int x, int r);
+// Appends the factor of derivative entry k, exponent 1, to the term being
+// built (itw the last slot so far).
 void adddv(State& S, int k);
+// Renames variable p to q in every factor of the sum of s.
 void renam(State& S, int p, int q, int s);
 
 }  // namespace zyp

@@ -1,8 +1,7 @@
-// Taylor expansion about zero: "taylor = n" sets the order, "taylor S in T"
-// replaces the sum of S by its expansion in the variables of the term T,
-// one after the other; "taylor* S in T" holds the explicit occurrences of
-// each expansion variable fixed and expands only the declared dependence.
-#include <cstring>
+// Taylor expansion about zero to the order ntay: the sum of a variable
+// replaced by its expansion in the given variables, one after the other;
+// the starred form holds the explicit occurrences of each expansion
+// variable fixed and expands only the declared dependence.
 
 #include "algebra/algebra.h"
 #include "calculus/calculus.h"
@@ -42,12 +41,6 @@ bool factors_ascend(const State& S, int s) {
   return true;
 }
 
-// Enters (or finds) one of the work variables A?0, A?1, A?2.
-int work_var(State& S, const char* name) {
-  std::memcpy(S.cline + 1, name, 3);
-  return numv(S, 1, 3).num;
-}
-
 // The expansion of a0 in x up to order ntay; a0 keeps the result.
 void expand_in(State& S, int x, bool fixed, int xfree) {
   const int a0 = S.tay0, a1 = S.tay1, a2 = S.tay2;
@@ -82,57 +75,14 @@ void expand_in(State& S, int x, bool fixed, int xfree) {
 
 }  // namespace
 
-void taylor(State& S) {
-  const int p1 = nxt(S, 2, NCOL, ' ');
-
-  // Order form: taylor = n
-  const int eq = fndch(S, p1, NCOL, '=');
-  if (eq != -1) {
-    S.ntay = eq < NCOL ? getexp(S, eq + 1, false).expo : 1;
-    if (S.ntay < 1) bomb(S, 3, tag::taylor1);
-    return;
-  }
-
-  const bool fixed = S.cline[p1 - 1] == '*';
-  if (S.newder != 0) setind(S);
-
-  // " in " after the name of S
-  int i = 0;
-  for (int from = p1;;) {
-    i = nxt(S, from, NCOL, 'i');
-    if (i + 2 <= NCOL && S.cline[i - 1] == ' ' && S.cline[i + 1] == 'n' &&
-        S.cline[i + 2] == ' ')
-      break;
-    from = i + 1;
-    if (from >= NCOL) bomb(S, 3, tag::taylor3);
-  }
-
-  // S is the last word before " in ".
-  int j = i - 1;
-  while (j > p1 && S.cline[j] == ' ') --j;
-  if (j <= p1) bomb(S, 3, tag::taylor4);
-  const int last = j;
-  while (j > p1 && S.cline[j] != ' ') --j;
-  const int sv = numv(S, j, last).num;
-  if (S.isb[sv] == 0) bomb(S, 3, tag::taylor6);
-
-  // The expansion variables are the factors of the term after "in".
-  const int nt0 = S.nt, top0 = S.itetop;
-  term(S, i + 2);
-  const int m = S.ite[S.nt] - S.itb[S.nt] + 1;
-  if (m > MITAY) bomb(S, 4, tag::MITAY);
-  int xs[MITAY];
-  for (int k = 0; k < m; ++k) xs[k] = S.ivar[S.itb[S.nt] + k];
-  S.nt = nt0;
-  S.itetop = top0;
-
+void taylor_expand(State& S, int sv, const int* xs, int m, bool fixed) {
   zerotm(S);
   defsum(S, 1, S.nt, S.nt);
 
   if (S.tay0 == 0) {
-    S.tay0 = work_var(S, "A?0");
-    S.tay1 = work_var(S, "A?1");
-    S.tay2 = work_var(S, "A?2");
+    S.tay0 = varnum(S, "A?0");
+    S.tay1 = varnum(S, "A?1");
+    S.tay2 = varnum(S, "A?2");
   }
   const int a0 = S.tay0;
 

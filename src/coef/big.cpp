@@ -15,11 +15,10 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <new>
 
 #include "coef/coef.h"
-#include "coef/internal.h"
 #include "driver/driver.h"
-#include "input/input.h"
 
 namespace zyp {
 
@@ -593,43 +592,47 @@ size_t coef_pool_size(const State& S) {
 
 // ------------------------------------------------------------ reader
 
+// The parts of a coefficient, any length: a fraction as written (6/4 stays
+// 6/4), a decimal reduced.
+struct CoefText::Parts {
+  mpz_class n = 1, d = 1;
+  bool decimal_read = false;
+};
+
 namespace {
 
-// Value of the digit columns first..last (a run found by fndnd), any length.
-mpz_class digits_value(State& S, int first, int last) {
-  if (last < first) bomb(S, 3, tag::getint1);
+// Value of a run of digits, any length.
+mpz_class digits_value(std::string_view digits) {
   mpz_class v;
-  for (int k = first; k <= last; ++k) v = 10 * v + idigit(S, k);
+  for (const char c : digits) v = 10 * v + (c - '0');
   return v;
 }
 
-// The parts of a coefficient, any length: a fraction as written (6/4 stays
-// 6/4), a decimal reduced.
-struct BigValue {
-  State& S;
-  Coef& c;
-  mpz_class n = 1, d = 1;
-  bool decimal_read = false;
-  void whole(int s) { c = coef_int(s); }
-  void integer(int first, int last) { n = digits_value(S, first, last); }
-  void decimal(int first, int f) {
-    const mpz_class g = digits_value(S, first, f - 1);
-    mpz_ui_pow_ui(d.get_mpz_t(), 10, static_cast<unsigned long>(f - first));
-    n = n * d + g;
-    decimal_read = true;
-  }
-  void denominator(int first, int last) { d = digits_value(S, first, last); }
-  void done(int s) {
-    if (s < 0) n = -n;
-    c = decimal_read ? reduce_big(S, n, d) : as_given(S, n, d);
-  }
-};
-
 }  // namespace
 
-int rdcoef(State& S, int start, Coef& c) {
-  BigValue v{S, c};
-  return scan_coef(S, start, v);
+CoefText::CoefText(State& S) : S_(S) {
+  static_assert(sizeof(Parts) <= sizeof buf_ && alignof(Parts) <= 16);
+  new (buf_) Parts{};
+}
+CoefText::~CoefText() { parts().~Parts(); }
+CoefText::Parts& CoefText::parts() { return *std::launder(reinterpret_cast<Parts*>(buf_)); }
+
+void CoefText::integer(std::string_view digits) { parts().n = digits_value(digits); }
+
+void CoefText::decimal(std::string_view digits) {
+  Parts& p = parts();
+  const mpz_class g = digits_value(digits);
+  mpz_ui_pow_ui(p.d.get_mpz_t(), 10, static_cast<unsigned long>(digits.size()));
+  p.n = p.n * p.d + g;
+  p.decimal_read = true;
+}
+
+void CoefText::denominator(std::string_view digits) { parts().d = digits_value(digits); }
+
+Coef CoefText::done(int s) {
+  Parts& p = parts();
+  if (s < 0) p.n = -p.n;
+  return p.decimal_read ? reduce_big(S_, p.n, p.d) : as_given(S_, p.n, p.d);
 }
 
 }  // namespace zyp

@@ -1,8 +1,10 @@
-// Coefficients: arithmetic (one source per build behind this interface) and
-// the readers of numbers, exponents and coefficients in the command line.
+// Coefficients: arithmetic, one source per build behind this interface
+// (rat.cpp exact fractions, real.cpp doubles, big.cpp any size). Nothing
+// here reads the command line; the readers (read/) hand digits over.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "driver/state.h"
 
@@ -63,21 +65,31 @@ Coef coef_add_own(State& S, Coef acc, Coef c);
 // others): the high-water mark of their number.
 size_t coef_pool_size(const State& S);
 
-// Readers.
-int idigit(State& S, int k);                         // 0..9 or -1
-struct IntVal {
-  int iv = 0;          // low 16 bits
-  long long lv = 0;    // full value
+// Value of a variable's first coefficient used as a named exponent
+// ("getexp11" when not whole, "getexp13" when outside 16 bits).
+int coef_exponent(State& S, Coef a);
+
+// A coefficient assembled from the parts of its written form, given in the
+// order a reader meets them (digits as text, each one a digit character);
+// each step ends the run where the build's arithmetic cannot hold the value
+// so far, so its reports come in reading order. The rational programs take
+// [integer] [decimals | denominator]; zypreal integer and decimals.
+class CoefText {
+ public:
+  explicit CoefText(State& S);
+  ~CoefText();
+  CoefText(const CoefText&) = delete;
+  CoefText& operator=(const CoefText&) = delete;
+  void integer(std::string_view digits);      // the integer part
+  void decimal(std::string_view digits);      // the digits after the point
+  void denominator(std::string_view digits);  // the digits after the slash
+  Coef done(int sign);                        // the value, with its sign
+
+ private:
+  struct Parts;  // per build (coef/<kind>.cpp)
+  Parts& parts();
+  State& S_;
+  alignas(16) unsigned char buf_[64];
 };
-IntVal getint(State& S, int first, int last);
-// Bound of a term range (extract): getint's value, of any length in zypbig.
-long long getbound(State& S, int first, int last);
-// Reads a coefficient at or after `start`; returns next (-1: nothing follows).
-int rdcoef(State& S, int start, Coef& c);
-struct Expo {
-  int expo = 1;
-  int next = -1;
-};
-Expo getexp(State& S, int start, bool stopAtName);
 
 }  // namespace zyp

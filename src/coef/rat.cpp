@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "coef/coef.h"
-#include "coef/internal.h"
 #include "coef/rational.h"
 #include "driver/driver.h"
-#include "input/input.h"
 
 namespace zyp {
 
@@ -260,35 +259,52 @@ const char* const kDumpHeading = "        i  itn  itd  itb  ite";
 
 // ------------------------------------------------------------ reader
 
-namespace {
-
 // The parts of a coefficient in 32 bits: a fraction as written (6/4 stays
 // 6/4), a decimal of at most 7 digits after the point reduced.
-struct RatValue {
-  State& S;
-  Coef& c;
+struct CoefText::Parts {
   wide n = 1, d = 1;
-  void whole(int s) { c = Coef{s, 1}; }
-  void integer(int first, int last) { n = getint(S, first, last).lv; }
-  void decimal(int first, int f) {
-    const int m = f - first;  // digits after the point
-    if (f != -1 && m > 7) bomb(S, 3, tag::coef3);
-    const wide g = getint(S, first, f - 1).lv;
-    wide ten = 1;
-    for (int j = 0; j < m; ++j) ten *= 10;
-    const Coef r = reduce(S, n * ten + g, ten, tag::ovflow1);
-    n = r.n;
-    d = r.d;
-  }
-  void denominator(int first, int last) { d = getint(S, first, last).lv; }
-  void done(int s) { c = Coef{static_cast<int32_t>(s * n), static_cast<int32_t>(d)}; }
 };
+
+namespace {
+
+// Value of a run of digits; it must stay within 32 bits.
+wide digits_value(State& S, std::string_view digits) {
+  wide v = 0;
+  for (const char c : digits) {
+    v = 10 * v + (c - '0');
+    if (v > INT32_MAX || v < INT32_MIN) bomb(S, 3, tag::ovflow1);
+  }
+  return v;
+}
 
 }  // namespace
 
-int rdcoef(State& S, int start, Coef& c) {
-  RatValue v{S, c};
-  return scan_coef(S, start, v);
+CoefText::CoefText(State& S) : S_(S) {
+  static_assert(sizeof(Parts) <= sizeof buf_);
+  new (buf_) Parts{};
+}
+CoefText::~CoefText() { parts().~Parts(); }
+CoefText::Parts& CoefText::parts() { return *std::launder(reinterpret_cast<Parts*>(buf_)); }
+
+void CoefText::integer(std::string_view digits) { parts().n = digits_value(S_, digits); }
+
+void CoefText::decimal(std::string_view digits) {
+  Parts& p = parts();
+  const int m = static_cast<int>(digits.size());
+  if (m > 7) bomb(S_, 3, tag::coef3);
+  const wide g = digits_value(S_, digits);
+  wide ten = 1;
+  for (int j = 0; j < m; ++j) ten *= 10;
+  const Coef r = reduce(S_, p.n * ten + g, ten, tag::ovflow1);
+  p.n = r.n;
+  p.d = r.d;
+}
+
+void CoefText::denominator(std::string_view digits) { parts().d = digits_value(S_, digits); }
+
+Coef CoefText::done(int s) {
+  const Parts& p = parts();
+  return Coef{static_cast<int32_t>(s * p.n), static_cast<int32_t>(p.d)};
 }
 
 }  // namespace zyp

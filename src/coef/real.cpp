@@ -5,12 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "coef/coef.h"
-#include "coef/internal.h"
 #include "coef/real.h"
 #include "driver/driver.h"
-#include "input/input.h"
 
 namespace zyp {
 
@@ -243,48 +242,37 @@ const char* const kDumpHeading = "       i     tm     itb   ite";
 
 // ------------------------------------------------------------ reader
 
-// [sign] digits with at most one point anywhere among them; a slash ends
-// the number. The column returned is the first letter, "*" or "/" after
-// the start (-1 when no letter follows), wherever the digits end.
-int rdcoef(State& S, int start, Coef& c) {
-  double scale = 1.0, s = 1.0;
-  const int p = nxtnb(S, start, NCOL);
-  int next = fndlet(S, p, NCOL);
-  int star = fndch(S, p, NCOL, '*');
-  int slash = fndch(S, p, NCOL, '/');
-  next = std::min({next, star == -1 ? NCOL : star, slash == -1 ? NCOL : slash});
-  int q = p;
-  if (S.cline[p] == '-') {
-    s = -1.0;
-    q = nxtnb(S, p + 1, NCOL);
-  } else if (S.cline[p] == '+') {
-    q = nxtnb(S, p + 1, NCOL);
-  }
-  c.x = s;
-  if (S.cline[q] != '.' && !isdigitc(S, S.cline[q])) {
-    if (q != next) bomb(S, 3, tag::coef1);
-    return next;
-  }
+// The digits of a coefficient accumulated in double precision as they are
+// read: the integer part by tens, each decimal scaled by its power of 0.1.
+struct CoefText::Parts {
   double v = 0.0;
-  for (int k = q; k <= NCOL; ++k) {
-    const char ch = S.cline[k];
-    if (ch == '.') {
-      if (scale < 0.5) bomb(S, 3, tag::coef2);
-      scale = 0.1;
-    } else if (isdigitc(S, ch)) {
-      const double dv = idigit(S, k);
-      if (scale > 0.5) {
-        v = 10.0 * v + dv;
-      } else {
-        v = v + dv * scale;
-        scale = scale * 0.1;
-      }
-    } else {
-      break;
-    }
-  }
-  c.x = s * v;
-  return next;
+};
+
+CoefText::CoefText(State& S) : S_(S) {
+  static_assert(sizeof(Parts) <= sizeof buf_);
+  (void)S_;  // nothing of the reading can end a run here
+  new (buf_) Parts{};
 }
+CoefText::~CoefText() { parts().~Parts(); }
+CoefText::Parts& CoefText::parts() { return *std::launder(reinterpret_cast<Parts*>(buf_)); }
+
+void CoefText::integer(std::string_view digits) {
+  double& v = parts().v;
+  for (const char c : digits) v = 10.0 * v + static_cast<double>(c - '0');
+}
+
+void CoefText::decimal(std::string_view digits) {
+  double& v = parts().v;
+  double scale = 0.1;
+  for (const char c : digits) {
+    v = v + static_cast<double>(c - '0') * scale;
+    scale = scale * 0.1;
+  }
+}
+
+// zypreal writes no fraction: a slash divides by a factor.
+void CoefText::denominator(std::string_view) {}
+
+Coef CoefText::done(int s) { return Coef{static_cast<double>(s) * parts().v}; }
 
 }  // namespace zyp

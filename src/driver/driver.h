@@ -1,6 +1,6 @@
-// The run frame offered to every layer: the fatal report, the capacity
-// checks of the two store tops and the fixed-width text fields. Columns,
-// term numbers, slots and variables are 1-based throughout.
+// The run frame offered to every layer: the fatal report, the output
+// lines and the fixed-width text fields. Columns, term numbers, slots and
+// variables are 1-based throughout.
 #pragma once
 
 #include <string>
@@ -13,13 +13,6 @@ namespace zyp {
 // Fatal report: raises Bombed with the kind, the tag and the input line;
 // never returns. The run entry writes the report (monitor/run.cpp).
 [[noreturn]] void bomb(const State& S, int kind, const char* tag);
-void newtrm(State& S);           // takes term nt + 1 (NTERM check)
-void settop(State& S, int p);    // itetop := ite(nt) := p (NTOT check)
-// Call before writing factor slot k above the top: a slot beyond NTOT ends
-// the run with the NTOT report before anything is written there.
-inline void slotcheck(State& S, int k) {
-  if (k > S.NTOT) settop(S, k);
-}
 // Writes one output line (a newline is added).
 void wline(State& S, std::string_view text);
 // Hands the output written so far to the sink (throws OutputLost when the

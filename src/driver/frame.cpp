@@ -1,5 +1,5 @@
-// Run frame: the capacity checks of the two store tops and the fixed-width
-// text fields.
+// Run frame: the State's tables, the fatal report, output lines and the
+// fixed-width text fields.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -77,24 +77,7 @@ void flush_out(State& S) {
 
 void bomb(const State& S, int kind, const char* tag) { throw Bombed{kind, tag, S.line}; }
 
-// ------------------------------------------------------------ capacity checks
-
-// The store arrays carry a few spare elements past their capacity, so the
-// tops may stand one past it while the report (and its dump) is written;
-// no caller writes there, since the report never returns.
-void newtrm(State& S) {
-  S.nt += 1;
-  if (S.nt > S.maxnt) S.maxnt = S.nt;
-  if (S.maxnt > S.NTERM) bomb(S, 4, tag::NTERM);
-}
-
-void settop(State& S, int p) {
-  if (p < 0 || p > S.NTOT + 1) p = S.NTOT + 1;
-  S.itetop = p;
-  S.ite[S.nt] = p;
-  if (p > S.maxite) S.maxite = p;
-  if (S.maxite > S.NTOT) bomb(S, 4, tag::NTOT);
-}
+// ------------------------------------------------------------ exponents
 
 int expo16(State& S, long long e) {
   if (e < -32768 || e > 32767) bomb(S, 3, tag::expo16);

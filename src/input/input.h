@@ -2,6 +2,8 @@
 // name tables of variables and labels.
 #pragma once
 
+#include <string_view>
+
 #include "driver/state.h"
 
 namespace zyp {
@@ -23,7 +25,14 @@ int nxtnb(State& S, int start, int end);
 struct Name {
   int first = 0, last = 0, num = 0;   // columns of the name; its number
 };
-Name numv(State& S, int start, int end);   // variable (entered when new)
-Name numl(State& S, int start, int end);   // label (entered when new)
+// The name that begins at the first letter in [start, end] ("nxtch" when
+// there is none, "name1" when it is longer than a name slot): its columns
+// and its number in the variable table, entered when new ("NVAR").
+Name numv(State& S, int start, int end);
+// The same in the label table ("NLAB"); a new label is not yet defined.
+Name numl(State& S, int start, int end);
+// The number of the variable called `name` (at most NAMEL characters),
+// entered when new: the lookup of numv without the command line.
+int varnum(State& S, std::string_view name);
 
 }  // namespace zyp

@@ -1,6 +1,7 @@
 // Variable and label names: read a name from the command line, find it in
 // its table, and enter it when it is new.
 #include <cstring>
+#include <string_view>
 
 #include "driver/driver.h"
 #include "input/input.h"
@@ -27,41 +28,43 @@ static Name locate(State& S, int start, int end) {
   return n;
 }
 
-static bool same(const State& S, const Name& n, const char* slot, int len) {
-  return len == n.last - n.first + 1 &&
-         std::memcmp(slot, S.cline + n.first, static_cast<size_t>(len)) == 0;
+static bool same(std::string_view name, const char* slot, int len) {
+  return len == static_cast<int>(name.size()) &&
+         std::memcmp(slot, name.data(), name.size()) == 0;
 }
 
-static void store_name(const State& S, const Name& n, char* slot) {
-  int len = n.last - n.first + 1;
+static void store_name(std::string_view name, char* slot) {
   std::memset(slot, ' ', NAMEL);
-  std::memcpy(slot, S.cline + n.first, static_cast<size_t>(len));
+  std::memcpy(slot, name.data(), name.size());
+}
+
+static std::string_view text_of(const State& S, const Name& n) {
+  return {S.cline + n.first, static_cast<size_t>(n.last - n.first + 1)};
+}
+
+int varnum(State& S, std::string_view name) {
+  if (static_cast<int>(name.size()) > NAMEL) bomb(S, 3, tag::name1);
+  // Variables with sums first, from the highest order position down.
+  for (int k = S.ns; k >= 1; --k) {
+    int v = S.iosi[k];
+    if (v < 1 || v > S.nv) continue;
+    if (same(name, S.pv[v], S.lpv[v])) return v;
+  }
+  for (int v = 1; v <= S.nv; ++v) {
+    if (S.isb[v] != 0) continue;
+    if (same(name, S.pv[v], S.lpv[v])) return v;
+  }
+  S.nv += 1;
+  if (S.nv > S.NVAR) bomb(S, 4, tag::NVAR);
+  S.lpv[S.nv] = static_cast<int>(name.size());
+  store_name(name, S.pv[S.nv]);
+  return S.nv;
 }
 
 Name numv(State& S, int start, int end) {
   if (start > end) bomb(S, 3, tag::numv);
   Name n = locate(S, start, end);
-  // Variables with sums first, from the highest order position down.
-  for (int k = S.ns; k >= 1; --k) {
-    int v = S.iosi[k];
-    if (v < 1 || v > S.nv) continue;
-    if (same(S, n, S.pv[v], S.lpv[v])) {
-      n.num = v;
-      return n;
-    }
-  }
-  for (int v = 1; v <= S.nv; ++v) {
-    if (S.isb[v] != 0) continue;
-    if (same(S, n, S.pv[v], S.lpv[v])) {
-      n.num = v;
-      return n;
-    }
-  }
-  S.nv += 1;
-  if (S.nv > S.NVAR) bomb(S, 4, tag::NVAR);
-  n.num = S.nv;
-  S.lpv[n.num] = n.last - n.first + 1;
-  store_name(S, n, S.pv[n.num]);
+  n.num = varnum(S, text_of(S, n));
   return n;
 }
 
@@ -69,7 +72,7 @@ Name numl(State& S, int start, int end) {
   if (end < start) bomb(S, 3, tag::numl);
   Name n = locate(S, start, end);
   for (int k = 1; k <= S.nlab; ++k)
-    if (same(S, n, S.labnam[k], S.lablen[k])) {
+    if (same(text_of(S, n), S.labnam[k], S.lablen[k])) {
       n.num = k;
       return n;
     }
@@ -78,7 +81,7 @@ Name numl(State& S, int start, int end) {
   n.num = S.nlab;
   S.lablen[n.num] = n.last - n.first + 1;
   S.lablin[n.num] = -1;  // not defined until the batch reader meets it
-  store_name(S, n, S.labnam[n.num]);
+  store_name(text_of(S, n), S.labnam[n.num]);
   return n;
 }
 

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "driver/driver.h"
-#include "monitor/internal.h"
 #include "monitor/monitor.h"
 #include "output/output.h"
 

@@ -1,9 +1,8 @@
 // Term and factor store: deleting and moving terms inside a range, copying
-// term ranges to the top, copying a sum, the count command and the
+// term ranges to the top, copying a sum, a count as a sum and the
 // compaction that brings the store back to its packed layout.
 #include "coef/coef.h"
 #include "driver/driver.h"
-#include "input/input.h"
 #include "store/internal.h"
 #include "store/store.h"
 
@@ -76,32 +75,9 @@ void cpysum(State& S, int src, int dst) {
   defsum(S, dst, first, S.nt);
 }
 
-// count V .. W: V receives the number of terms of W's sum.
-void count(State& S) {
-  const int q = nxt(S, 3, NCOL, ' ');
-  const Name vn = numv(S, q, NCOL);
-  const int V = vn.num, e = vn.last;
-  int last = -1;
-  for (int c = NCOL; c > e; --c) {
-    if (S.cline[c] != ' ') {
-      last = c;
-      break;
-    }
-  }
-  if (last < 0) bomb(S, 3, tag::count1);
-  // The counted name starts after the blank before the last word; when the
-  // target's name is followed by a terminator instead of a blank (count
-  // v=w), the search reaches the target and the name is read after it.
-  int b = e;
-  for (int c = last; c > e; --c) {
-    if (S.cline[c] == ' ') {
-      b = c;
-      break;
-    }
-  }
-  const int W = numv(S, b + 1, NCOL).num;
-  if (S.isb[W] == 0) bomb(S, 3, tag::count2);
-  const int c = S.ise[W] - S.isb[W] + 1;
+// V receives the whole number c as a one-term sum: in the place of its
+// sum when it has one (the rest of it is dropped), else at the top.
+void set_count(State& S, int V, int c) {
   if (S.isb[V] != 0) {
     const int t = S.isb[V];
     const int k = S.itb[t];

@@ -8,16 +8,61 @@
 
 namespace zyp {
 
+// ---- the store tops (store/top.cpp)
+// Takes term nt + 1: nt and maxnt grow ("NTERM" past the capacity).
+void newtrm(State& S);
+// itetop := ite(nt) := p, maxite follows ("NTOT" past the capacity).
+void settop(State& S, int p);
+// Call before writing factor slot k above the top: a slot beyond NTOT ends
+// the run with the NTOT report before anything is written there.
+inline void slotcheck(State& S, int k) {
+  if (k > S.NTOT) settop(S, k);
+}
+// Both tops at one moment; release() gives back every term and slot taken
+// since (their contents stay as written, the peaks maxnt/maxite stay).
+struct StoreMark {
+  int nt = 0, itetop = 0;
+};
+StoreMark mark(const State& S);
+void release(State& S, StoreMark m);
+// Gives up term nt, whose slots began above `top` (a product term merged
+// into a like term).
+void droptrm(State& S, int top);
+// Sets both tops to a range already written and checked against the
+// capacities (the fast product's commit); the peaks are the caller's.
+void settops(State& S, int nt, int itetop);
+
+// ---- terms and sums. Terms are numbered in the term store, sums by the
+// number of the variable that owns them (isb/ise, 0 when none).
+// Moves term a to index b, shifting the terms between by one place.
 void movtrm(State& S, int a, int b);
+// Appends copies of terms i1..i2 at the top, each coefficient scaled by f;
+// a term whose power of the truncation variable exceeds maxe is skipped
+// ("copyt2" for a range outside 1..nt).
 void copyt(State& S, int i1, int i2, Coef f);
+// dst := a copy of the sum of src (truncated at maxe).
 void cpysum(State& S, int src, int dst);
+// Compaction from order position minios up: zero terms and zero powers
+// dropped, the sums packed one after the other; nt and itetop end at the
+// last sum ("NTERMT", "NTOTT" when a sum outgrows the scratch store).
 void pack(State& S);
-void count(State& S);
+// V := the whole number c as a one-term sum (the store is left packed).
+void set_count(State& S, int V, int c);
+// +1 when term a comes before term b in canonical order, -1 after, 0 for
+// like terms.
 int cmptrm(const State& S, int a, int b);
+// Brings the sum of v into canonical order (factors sorted and combined,
+// like terms merged, truncation at maxe) and registers it ("order1").
 void order(State& S, int v);
+// Attaches terms first..last to v as its sum (the zero term when the range
+// is empty at the top) and packs ("defsum1", "defsum2", "defsum3").
 void defsum(State& S, int v, int first, int last);
+// Detaches the sum of v (nothing when it has none) and packs.
 void delsum(State& S, int v);
+// Hands the sum of variable 1 (the scratch result) to v; variable 1 keeps
+// a placeholder.
 void setsum(State& S, int v);
+// Appends the zero term 0 * e^0 at the top.
 void zerotm(State& S);
 // Store invariants between commands; empty when all hold, else what failed.
 std::string check_store(const State& S);

@@ -1,5 +1,5 @@
-// Substitution routines used only inside subst/, and the name slot of a
-// variable as the messages of the substitution show it.
+// The name slot of a variable as the messages of the substitution show it
+// (used only inside subst/).
 #pragma once
 
 #include <string>
@@ -7,10 +7,6 @@
 #include "driver/state.h"
 
 namespace zyp {
-
-void subv(State& S, int a, int b, int s);
-void subr(State& S, int p, int q, int s);
-void subs(State& S, int a, int b, int s);
 
 // Name of variable v blank-padded to the full slot width.
 inline std::string slot_name(const State& S, int v) {

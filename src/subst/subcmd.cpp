@@ -1,6 +1,5 @@
-// The substitution command "s X for Y in Z" and the three direct
-// substitutions: a number for a variable, a variable for a variable and a
-// variable for a monomial pattern.
+// The direct substitutions: a number for a variable, a variable for a
+// variable, a variable for a monomial pattern and a sum for a pattern.
 #include <algorithm>
 #include <string>
 
@@ -13,81 +12,12 @@
 
 namespace zyp {
 
-namespace {
-
-// Column k of the command line; columns outside 1..127 read as blank.
-char col(const State& S, int k) {
-  return (k >= 1 && k <= NCOL) ? S.cline[k] : ' ';
-}
-
-enum class Kind { num, var, sum };
-
-}  // namespace
-
-// s X for Y in Z: X is a number, a plain variable or a variable with a sum;
-// Y a plain variable or a variable whose sum's first term is a pattern. The
-// words are found by their first letters after the names.
-void subcmd(State& S) {
-  const int p1 = nxt(S, 1, NCOL, ' ');
-  const int pn = nxtnb(S, p1, NCOL);
-  const int pl = nxtch(S, p1, NCOL);
-
-  Kind kx;
-  int x = 0;
-  Coef num{};
-  int e1;
-  if (pl == pn) {
-    const Name n = numv(S, p1, NCOL);
-    x = n.num;
-    e1 = n.last;
-    kx = S.isb[x] != 0 ? Kind::sum : Kind::var;
-  } else {
-    const int c = rdcoef(S, p1, num);
-    // Nothing after the number: the search for "for" finds nothing.
-    e1 = c == -1 ? NCOL : c - 1;
-    kx = Kind::num;
-  }
-
-  const int pf = nxt(S, e1 + 1, NCOL, 'f');
-  if (col(S, pf + 1) != 'o') bomb(S, 3, tag::readin2);
-  if (col(S, pf + 2) != 'r') bomb(S, 3, tag::readin4);
-  if (col(S, pf + 3) != ' ') bomb(S, 3, tag::readin6);
-
-  const Name ny = numv(S, pf + 3, NCOL);
-  const int y = ny.num;
-  const Kind ky = S.isb[y] > 0 ? Kind::sum : Kind::var;
-
-  const int pi = nxt(S, ny.last + 1, NCOL, 'i');
-  if (col(S, pi + 1) != 'n') bomb(S, 3, tag::readin8);
-  if (col(S, pi + 2) != ' ') bomb(S, 3, tag::readin10);
-
-  const int z = numv(S, pi + 2, NCOL).num;
-  S.minios = std::min(S.minios, S.ios[z]);
-
-  switch (kx) {
-    case Kind::num:
-      if (ky == Kind::sum) bomb(S, 3, tag::readin12);
-      subn(S, num, y, z);
-      break;
-    case Kind::sum:
-      if (ky == Kind::var) {
-        subs(S, x, y, z);
-      } else {
-        // Sum for a pattern: the pattern becomes the placeholder "A?0",
-        // which then receives the sum.
-        S.cline[71] = 'A';
-        S.cline[72] = '?';
-        S.cline[73] = '0';
-        const int w = numv(S, 71, 73).num;
-        subr(S, y, w, z);
-        subs(S, x, w, z);
-      }
-      break;
-    case Kind::var:
-      if (ky == Kind::var) subv(S, x, y, z);
-      else subr(S, y, x, z);
-      break;
-  }
+// The sum of x for the monomial pattern of y's sum in z: the pattern
+// becomes the placeholder variable "A?0", which then receives the sum.
+void subsp(State& S, int x, int y, int z) {
+  const int w = varnum(S, "A?0");
+  subr(S, y, w, z);
+  subs(S, x, w, z);
 }
 
 // The number x for variable v in the sum of s. A negative power divides

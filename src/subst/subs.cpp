@@ -45,8 +45,9 @@ struct PowerCache {
     if (ipb[jp] == 0 && jp > 1) return false;
     if (e == jp) return true;
 
-    const int nt0 = S.nt;
-    const int top0 = S.itetop;
+    // The powers are formed at the top and copied to the scratch store;
+    // the term store is given back as it was, product record included.
+    const StoreMark m0 = mark(S);
     const KProd kp0 = S.kp;
     int cb, ce;  // current power in the term store
     if (jp == 1) {
@@ -78,8 +79,7 @@ struct PowerCache {
         // Empty: every higher power is empty as well.
         ++jp;
         ipb[jp] = 0;
-        S.nt = nt0;
-        S.itetop = top0;
+        release(S, m0);
         S.kp = kp0;
         return false;
       }
@@ -103,8 +103,7 @@ struct PowerCache {
       cb = pb;
       ce = S.nt;
     }
-    S.nt = nt0;
-    S.itetop = top0;
+    release(S, m0);
     S.kp = kp0;
     return true;
   }

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "algebra/algebra.h"
+#include "read/read.h"
 #include "calculus/calculus.h"
+#include "command/command.h"
 #include "calculus/internal.h"
 #include "driver/driver.h"
 #include "input/input.h"

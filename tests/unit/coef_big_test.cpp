@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "coef/coef.h"
-#include "coef/internal.h"
+#include "read/read.h"
 #include "driver/driver.h"
 #include "support.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "coef/coef.h"
-#include "coef/internal.h"
+#include "read/read.h"
 #include "driver/driver.h"
 #include "input/input.h"
 #include "store/store.h"

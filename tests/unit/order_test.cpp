@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "algebra/algebra.h"
+#include "read/read.h"
 #include "driver/driver.h"
 #include "monitor/monitor.h"
 #include "store/store.h"

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "algebra/algebra.h"
+#include "read/read.h"
 #include "driver/driver.h"
 #include "monitor/monitor.h"
 #include "store/store.h"

@@ -1,5 +1,6 @@
 // Rational build: coefficients as stored fractions.
 #include "algebra/algebra.h"
+#include "read/read.h"
 #include "store/store.h"
 #include "store_fixture.h"
 

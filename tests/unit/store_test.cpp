@@ -2,7 +2,9 @@
 #include <functional>
 
 #include "algebra/algebra.h"
+#include "read/read.h"
 #include "store/internal.h"
+#include "command/command.h"
 #include "store/store.h"
 #include "store_fixture.h"
 

@@ -1,5 +1,6 @@
 // Rational build: mult checks only the first bound of each range.
 #include "algebra/algebra.h"
+#include "read/read.h"
 #include "store_fixture.h"
 
 using namespace storetest;

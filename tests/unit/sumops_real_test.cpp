@@ -1,5 +1,6 @@
 // Real build: products drop tiny coefficients, mult checks all bounds.
 #include "algebra/algebra.h"
+#include "read/read.h"
 #include "store_fixture.h"
 
 using namespace storetest;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "algebra/algebra.h"
+#include "read/read.h"
 #include "algebra/internal.h"
 #include "driver/driver.h"
 #include "monitor/monitor.h"

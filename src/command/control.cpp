@@ -1,9 +1,13 @@
-// Control commands that have routines of their own: the one-level
-// procedure call and the conditional command.
+// The control commands: labels (read with the batch), goto, procedures
+// with a one-level call and ret, the conditional command, the user hook
+// and end (in the table).
+#include <string>
+
 #include "coef/coef.h"
+#include "command/command.h"
+#include "command/internal.h"
 #include "driver/driver.h"
 #include "input/input.h"
-#include "monitor/internal.h"
 
 namespace zyp {
 
@@ -95,5 +99,39 @@ bool iftest(State& S) {
   for (int i = 1; i <= NCOL; ++i) S.cline0[i] = S.cline[i];
   return true;
 }
+
+// Goto: the next line fetched is the label's own line, so a procedure
+// line reached this way skips its body.
+void cmd_goto(State& S) {
+  int p = nxt(S, 1, NCOL, ' ');
+  int k = numl(S, p, NCOL).num;
+  if (S.lablin[k] == -1) {
+    wline(S, std::string(cfg::kLead) + "label not found");
+    bomb(S, 3, tag::monitr7);
+  }
+  S.line = S.lablin[k] - 1;
+}
+
+// A procedure line reached in sequence: skip the body up to and including
+// its return line (echoed at np >= 2, empty lines too).
+void cmd_procedure(State& S) {
+  do {
+    nxtlin(S);
+    if (S.np >= 2) echo(S);
+  } while (!(S.cline[1] == 'r' && S.cline[2] == 'e' && S.cline[3] == 't'));
+}
+
+void cmd_return(State& S) {
+  // A return with no call in this batch has nowhere to go.
+  if (S.iret == 0) bomb(S, 3, tag::monitr11);
+  S.line = S.iret;
+}
+
+void cmd_hook(State& S) {
+  int v = numv(S, 2, NCOL).num;
+  zhook(S, v);
+}
+
+void zhook(State&, int) {}
 
 }  // namespace zyp

@@ -5,9 +5,10 @@
 
 #include "algebra/algebra.h"
 #include "coef/coef.h"
-#include "define/define.h"
+#include "command/command.h"
 #include "driver/driver.h"
 #include "input/input.h"
+#include "read/read.h"
 #include "store/store.h"
 #include "subst/subst.h"
 
@@ -71,11 +72,10 @@ void ordset(State& S) {
     if (nb != -1 && col(S, nb) == ';') list = true;
   }
   if (!list) {
-    const int nt0 = S.nt;
-    const int top0 = S.itetop;
+    // The names are read as a term, which is then given back.
+    const StoreMark m0 = mark(S);
     term(S, b);
-    S.nt = nt0;
-    S.itetop = top0;
+    release(S, m0);
     return;
   }
   int p = 1;

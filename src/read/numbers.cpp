@@ -1,9 +1,9 @@
-// Readers shared by both programs: the value of a digit column, of a run
-// of digit columns, and of an exponent or small signed integer.
+// Number readers: the value of a digit column, of a run of digit columns,
+// of a term-range bound and of an exponent or small signed integer.
 #include "coef/coef.h"
-#include "coef/internal.h"
 #include "driver/driver.h"
 #include "input/input.h"
+#include "read/read.h"
 
 namespace zyp {
 

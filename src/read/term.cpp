@@ -1,8 +1,9 @@
 // The term reader: one term of a sum from the command line.
-#include "algebra/algebra.h"
 #include "coef/coef.h"
 #include "driver/driver.h"
 #include "input/input.h"
+#include "read/read.h"
+#include "store/store.h"
 
 namespace zyp {
 

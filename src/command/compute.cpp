@@ -1,0 +1,110 @@
+// compute R = A op B: copy, sum, difference, product, quotient and series
+// power of sums, and di R = dA/dx [= n], repeated differentiation. The
+// table compacts the store afterwards.
+#include "algebra/algebra.h"
+#include "calculus/calculus.h"
+#include "coef/coef.h"
+#include "command/command.h"
+#include "driver/driver.h"
+#include "input/input.h"
+#include "read/read.h"
+#include "store/store.h"
+#include "subst/subst.h"
+
+namespace zyp {
+
+namespace {
+
+// The order after the second "=" of a differentiation: a written whole
+// number, or the value held by a variable.
+int diff_order(State& S, int ex) {
+  const int eq = fndch(S, ex, NCOL, '=');
+  if (eq == -1) return 1;
+  const int c = nxtnb(S, eq + 1, NCOL);
+  if (idigit(S, c) < 0) {
+    const Name n = numv(S, c, NCOL);
+    if (S.isb[n.num] == 0) bomb(S, 3, tag::comput14);
+    return coef_diff_order(S, S.cf[S.isb[n.num]]);
+  }
+  const Expo g = getexp(S, eq + 1, false);
+  if (g.next != -1 || g.expo < 1) bomb(S, 3, tag::comput2);
+  return g.expo;
+}
+
+// di R = dA/dx [= n], the slash at column s.
+void differentiation(State& S, int R, int p2, int s) {
+  const Name a = numv(S, p2 + 1, s - 1);
+  if (S.cline[p2] != 'd') bomb(S, 3, tag::comput1);
+  if (S.newder != 0) setind(S);
+  const int d2 = nxt(S, s, NCOL, 'd');
+  const Name x = numv(S, d2 + 1, NCOL);
+  const int n = diff_order(S, x.last);
+  differentiate(S, R, a.num, x.num, n);
+}
+
+}  // namespace
+
+void comput(State& S) {
+  const int p1 = nxt(S, 1, NCOL, ' ');
+  const Name r = numv(S, p1, NCOL);
+  const int R = r.num;
+  const int q = nxt(S, r.last, NCOL, '=');
+  const int s = fndch(S, q, NCOL, '/');
+
+  if (s != -1) {
+    const int p2 = nxtnb(S, q + 1, s - 1);
+    if (S.cline[1] == 'd') {
+      differentiation(S, R, p2, s);
+    } else {
+      const int A = numv(S, p2, s - 1).num;
+      const int B = numv(S, s + 1, NCOL).num;
+      quotient(S, R, A, B);
+    }
+    return;
+  }
+
+  if (S.cline[1] == 'd') bomb(S, 3, tag::comput3);
+
+  // Only the first operator found, in the order + - * ^, counts.
+  Coef m = coef_one();
+  int o = fndch(S, q, NCOL, '+');
+  if (o == -1) {
+    o = fndch(S, q, NCOL, '-');
+    if (o != -1) m = coef_int(-1);
+  }
+  if (o == -1) o = fndch(S, q, NCOL, '*');
+  if (o == -1) o = fndch(S, q, NCOL, '^');
+
+  if (o == -1) {
+    const int A = numv(S, q, NCOL).num;
+    if (S.isb[A] == 0) bomb(S, 3, tag::comput4);
+    cpysum(S, A, R);
+    subsal(S, R);
+    return;
+  }
+
+  const char op = S.cline[o];
+  const int A = numv(S, q + 1, o - 1).num;
+  if (op == '+' || op == '-') {
+    const int B = numv(S, o + 1, NCOL).num;
+    addsum(S, A, B, m, R);
+    subsal(S, R);
+    return;
+  }
+  bool power = op == '^';
+  if (op == '*' && o < NCOL && S.cline[o + 1] == '*') {
+    power = true;
+    o += 1;
+  }
+  const int B = numv(S, o + 1, NCOL).num;
+  if (power) {
+    expnd(S, A, B, R);
+    return;
+  }
+  const int first = S.nt + 1;
+  mult(S, S.isb[A], S.ise[A], S.isb[B], S.ise[B]);
+  defsum(S, R, first, S.nt);
+  subsal(S, R);
+}
+
+}  // namespace zyp

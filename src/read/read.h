@@ -1,0 +1,37 @@
+// Readers of the command line above the column scanner and the names:
+// numbers, term-range bounds, exponents, coefficients and whole terms.
+// Columns are 1-based; a reader that meets text it cannot take ends the
+// run with the report of its tag. Only the command layer calls them.
+#pragma once
+
+#include "driver/state.h"
+
+namespace zyp {
+
+int idigit(State& S, int k);                         // 0..9 or -1
+struct IntVal {
+  int iv = 0;          // low 16 bits
+  long long lv = 0;    // full value
+};
+// The digit columns first..last (a run found by fndnd) within 32 bits
+// ("getint1" for an empty run, "ovflow1" past 32 bits).
+IntVal getint(State& S, int first, int last);
+// Bound of a term range (extract): getint's value, of any length in zypbig.
+long long getbound(State& S, int first, int last);
+// Reads a coefficient at or after `start` into c; returns the column where
+// the caller goes on (-1: nothing follows).
+int rdcoef(State& S, int start, Coef& c);
+struct Expo {
+  int expo = 1;
+  int next = -1;   // the column after it (-1: nothing follows)
+};
+// An exponent at or after `start`: digits, a sign, "^" or "**" and a
+// number, or a variable's value; 1 when none is written. A name is the next
+// factor when `stopAtName`.
+Expo getexp(State& S, int start, bool stopAtName);
+// One term from column `start` to the end of the line, appended at nt + 1
+// with its factors as written (order() sorts and merges them later); takes
+// one term and its factor slots (NTERM, NTOT).
+void term(State& S, int start);
+
+}  // namespace zyp
