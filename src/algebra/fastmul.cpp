@@ -609,8 +609,7 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
 
   // Counters and the product record as the term-by-term loops leave them.
   if (D > 0) {
-    S.nt = ptb - 1 + static_cast<int>(D);
-    S.itetop = top;
+    settops(S, ptb - 1 + static_cast<int>(D), top);
     S.maxnt = std::max(S.maxnt, static_cast<int>(peak_nt));
     S.maxite = std::max(S.maxite, s0 + static_cast<int>(peak_slots));
   }
