@@ -1,6 +1,7 @@
 // Handlers of the command table that have no routine of their own
 // elsewhere (command/table.cpp calls them). Each reads cline with the
-// reports of the scanner, numv and the readers; none writes the store.
+// reports of the scanner, numv and the readers; none writes the term or
+// factor store.
 #pragma once
 
 #include "command/command.h"
