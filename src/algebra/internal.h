@@ -5,9 +5,12 @@
 
 namespace zyp {
 
+// mult, and the zero term at the top when the product came out empty (the
+// reports of mult and zerotm).
 void multz(State& S, int a1, int b1, int a2, int b2);
-// The product of mult formed at once (algebra/fastmul.cpp); false, with the
-// store untouched, where the term-by-term algorithm must form it.
+// The product of mult formed at once (algebra/fastmul.cpp), with the tops
+// and peaks mult would leave; false, with the store untouched, where the
+// term-by-term algorithm must form it (it ends nothing itself).
 bool mult_fast(State& S, int a1, int b1, int a2, int b2);
 
 }  // namespace zyp

@@ -19,6 +19,8 @@ struct CommandLine {
 // Reads argv into `cl`. Returns "" when the command line is valid, else the
 // message for standard error (without the program name).
 std::string parse_command_line(int argc, char** argv, CommandLine& cl);
+// The --help text and the --version text (the program, its coefficients
+// and the default capacities), each ending in a newline.
 std::string usage_text();
 std::string version_text();
 // Bytes the tables of these capacities take at most.

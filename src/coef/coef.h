@@ -1,6 +1,10 @@
 // Coefficients: arithmetic, one source per build behind this interface
 // (rat.cpp exact fractions, real.cpp doubles, big.cpp any size). Nothing
 // here reads the command line; the readers (read/) hand digits over.
+// Nothing here moves the store tops; the store is written only where a
+// routine says so. Reports below are of zyprat unless a program is named;
+// a rational denominator that is not positive ends the reduction it
+// reaches ("gcdout1"), and zypbig throws WorkLimit past max_coef_bits.
 #pragma once
 
 #include <string>
@@ -12,15 +16,18 @@ namespace zyp {
 
 Coef coef_int(long long k);                 // k/1 or k as a double
 Coef coef_zero();                           // 0/1 or 0.0
-Coef coef_one();
-// a*b and a+b, reduced; a result outside 32 bits ends the run with `oftag`.
+Coef coef_one();                            // 1/1 or 1.0
+// a*b and a+b, reduced; a result outside 32 bits ends the run with `oftag`
+// (zypreal and zypbig take any result).
 Coef coef_mul(State& S, Coef a, Coef b, const char* oftag = tag::ovflow1);
 Coef coef_add(State& S, Coef a, Coef b, const char* oftag = tag::ovflow1);
-// a / b as a times (sign(bn)*bd)/|bn|, reduced (real: a / b).
+// a / b as a times (sign(bn)*bd)/|bn|, reduced (real: a / b); a zero b
+// reaches the reduction as a zero denominator ("gcdout1"), "ovflow1".
 Coef coef_div(State& S, Coef a, Coef b);
-// Copying with a multiplier: +-1/1 only flips the numerator (no reduction).
+// Copying with a multiplier: +-1/1 only flips the numerator (no reduction;
+// "ovflow1"), any other f is coef_mul.
 Coef coef_scale(State& S, Coef c, Coef f);
-Coef coef_neg(State& S, Coef a);            // numerator negated, not reduced
+Coef coef_neg(State& S, Coef a);            // numerator negated, not reduced ("ovflow1")
 bool coef_zero_order(Coef a);               // zero for ordering: n==0, |x|<=tol
 bool coef_zero_pack(Coef a);                // zero for packing/products: n==0, |x|<tol
 bool coef_is_zero(Coef a);                  // exactly zero: n==0, x==0.0
@@ -29,24 +36,34 @@ bool coef_denominator_ok(Coef a);           // denominator not negative (real: a
 bool coef_is_zero_sum(Coef a);              // the zero-sum coefficient: 0/1, 0.0
 bool coef_eq_if(Coef a, Coef b);            // equality of the if test
 int coef_cmp(Coef a, Coef b);               // -1, 0, +1 (exact cross products)
-Coef coef_recip(State& S, Coef a);          // 1/a; a zero ends the run ("recip4")
+// 1/a, not reduced; a zero ends the run ("recip4"), a numerator of -2^31
+// "ovflow1".
+Coef coef_recip(State& S, Coef a);
 // c * x^e (e of either sign, exactly); 0 to a negative power ends the run
-// with `zerotag`.
+// with `zerotag`, a power outside 32 bits with "ovflow1".
 Coef coef_powmul(State& S, Coef c, Coef x, int e, const char* zerotag);
-// Binomial series: next coefficient c*p/k, the factor p-1, and the end test.
+// Binomial series: next coefficient c*p/k, the factor p-1 ("ovflow1" for
+// either), and the end test.
 Coef coef_binom_step(State& S, Coef c, Coef p, int k);
 Coef coef_minus_one(State& S, Coef p);
 bool coef_binom_done(Coef p);
 // Term number held as a coefficient (extract): false when not a whole
 // number from 1 to `limit` (32767, or the term capacity when larger).
 bool coef_term_number(Coef a, int& k, int limit = 32767);
+// Writes the "bad term number" line: a as extract read it, then the first
+// `len` characters of `name` (at most NAMEL).
 void coef_bad_term_line(State& S, Coef a, const char* name, int len);
-// Differentiation order held in a variable ("comput15", "comput16").
+// Differentiation order held in a variable: "comput15" when not whole,
+// "expo16" outside 16 bits, "comput16" below 1 (zypreal: "comput15" below
+// 1 after truncation, "expo16" above 32767).
 int coef_diff_order(State& S, Coef a);
 // Text of term i's coefficient for the print field (23 or 21 columns,
-// right-aligned, as the build lays it out); may snap a real coefficient.
+// right-aligned, as the build lays it out); "print3d" for a denominator
+// too wide for it (zypbig widens the field). zypreal snaps S.cf[i] first
+// (rtext).
 std::string coef_print_field(State& S, int i);
-// Text of term i's coefficient for program statements.
+// Text of term i's coefficient for program statements (zypreal: snapped
+// as for the print field).
 std::string coef_stmt_text(State& S, int i);
 // One term group of a dump row, and the heading line of the term rows.
 std::string coef_dump_group(const State& S, int i);
@@ -58,7 +75,8 @@ void coef_collect(State& S);
 // its live values: coef_mul_own is a*b in storage of its own (never an
 // operand's), coef_add_own is acc + c and gives the storage of acc and c
 // back at once (zypbig; the others: coef_mul, coef_add). The caller holds
-// the only copies of acc and c and uses neither after the call.
+// the only copies of acc and c and uses neither after the call. The
+// reports are those of coef_mul and coef_add ("ovflow1").
 Coef coef_mul_own(State& S, Coef a, Coef b);
 Coef coef_add_own(State& S, Coef acc, Coef c);
 // Entries the pool of large coefficients has made so far (zypbig; 0 in the
@@ -80,6 +98,8 @@ class CoefText {
   ~CoefText();
   CoefText(const CoefText&) = delete;
   CoefText& operator=(const CoefText&) = delete;
+  // zyprat: a part outside 32 bits ends the run ("ovflow1"), so does the
+  // decimal value; more than 7 decimals "coef3". The others end nothing.
   void integer(std::string_view digits);      // the integer part
   void decimal(std::string_view digits);      // the digits after the point
   void denominator(std::string_view digits);  // the digits after the slash

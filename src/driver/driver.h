@@ -1,6 +1,6 @@
 // The run frame offered to every layer: the fatal report, the output
 // lines and the fixed-width text fields. Columns, term numbers, slots and
-// variables are 1-based throughout.
+// variables are 1-based throughout. Nothing here writes the store.
 #pragma once
 
 #include <string>
@@ -13,7 +13,8 @@ namespace zyp {
 // Fatal report: raises Bombed with the kind, the tag and the input line;
 // never returns. The run entry writes the report (monitor/run.cpp).
 [[noreturn]] void bomb(const State& S, int kind, const char* tag);
-// Writes one output line (a newline is added).
+// Writes one output line (a newline is added); with a sink, once 64 KiB
+// are held, hands them over as flush_out does.
 void wline(State& S, std::string_view text);
 // Hands the output written so far to the sink (throws OutputLost when the
 // sink refuses it); without a sink the output stays in S.out.
@@ -24,7 +25,8 @@ std::string fi(long long v, int w);
 std::string fw(long long v, int w);
 // Fixed-point number in w columns with d decimals; asterisks when too wide.
 std::string ff(double v, int w, int d);
-// Ends the run when an exponent left the 16-bit range (kind 3, "expo16").
+// e as an exponent: ends the run when it left the 16-bit range (kind 3,
+// "expo16").
 int expo16(State& S, long long e);
 
 // What a fatal report means: its tag without blanks, the reason in plain

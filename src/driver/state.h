@@ -29,13 +29,13 @@ inline constexpr int NAMEL = cfg::kNameLen;
 // Capacities of the tables, chosen when a run starts. The defaults are the
 // build's own; the scratch stores hold half of the term and factor stores.
 struct Caps {
-  int nterm = 2500;
-  int ntot = 20000;
-  int nvar = 200;
-  int ninch = 8000;
-  int ninl = cfg::NINL;
-  int nlab = cfg::NLAB;
-  int nder = 70;
+  int nterm = 2500;        // terms of the term store
+  int ntot = 20000;        // factor slots of the factor store
+  int nvar = 200;          // variables
+  int ninch = 8000;        // characters of the lines of one batch
+  int ninl = cfg::NINL;    // lines of one batch
+  int nlab = cfg::NLAB;    // labels of one batch
+  int nder = 70;           // derivative definitions
 };
 inline constexpr Caps kDefaultCaps{};
 
@@ -96,7 +96,10 @@ struct DateTime {
 };
 using ClockFn = std::function<DateTime()>;
 
-// Product work record shared by prodtm/prodts and their callers.
+// Product work record shared by prodtm/prodts and their callers: the
+// factor slots lfb..lfe of the left term (lskip, when not 0, left out),
+// rfb..rfe of the right term (rfb 0: no right term), and ptb the first
+// term of the product being built, into which each pair product is merged.
 struct KProd {
   int lfb = 0, lfe = 0, rfb = 0, rfe = 0, ptb = 0, lskip = 0;
 };
@@ -111,7 +114,13 @@ struct State {
   explicit State(const Caps& c = kDefaultCaps);
 
   // ---- capacities in force (fixed for the run; the tables are sized by them)
-  int NTERM, NTOT, NVAR, NINCH, NINL, NLAB, NDER;
+  int NTERM;                 // terms
+  int NTOT;                  // factor slots
+  int NVAR;                  // variables
+  int NINCH;                 // characters of one batch's lines
+  int NINL;                  // lines of one batch
+  int NLAB;                  // labels of one batch
+  int NDER;                  // derivative entries
   int NTERMT, NTOTT;         // scratch stores: half of NTERM and NTOT
 
   // ---- term store
@@ -119,44 +128,62 @@ struct State {
   Table<Coef> cf;            // coefficient (itn/itd, or tm)
   Table<int> itb;            // first factor slot of a term
   Table<int> ite;            // last factor slot of a term
-  // ---- factor store
-  Table<int> iexp;
-  Table<int> ivar;
-  // ---- variable table
-  Table<int> lpv;
-  Table<int> ios;
-  Table<int> iosi;           // by order position; one spare for ns + 1
-  Table<int> isb;
-  Table<int> ise;
-  Grid<char> pv;             // pv[v]: the NAMEL characters of a name
+  // ---- factor store: one factor var^exp a slot (variable 2 with
+  // exponent 0 is the constant factor of a term without variables)
+  Table<int> iexp;           // exponent of a slot
+  Table<int> ivar;           // variable of a slot
+  // ---- variable table (variable 1 the scratch result "?", 2 the first
+  // name made, the truncation variable, then the others in the order met)
+  Table<int> lpv;            // length of a name
+  Table<int> ios;            // order position of a variable's sum (0: none)
+  Table<int> iosi;           // variable at an order position; one spare for ns + 1
+  Table<int> isb;            // first term of a variable's sum (0: none)
+  Table<int> ise;            // last term of a variable's sum (0: none)
+  Grid<char> pv;             // pv[v]: the NAMEL characters of a name, blank-padded
   // ---- derivative tables
-  Grid<int> ider;            // ider[1..3][k]
-  Grid<int> idind;           // idind[slot][variable]
-  // ---- label table
-  Table<int> lablin;
-  Table<int> lablen;
-  Grid<char> labnam;
+  Grid<int> ider;            // ider[1..3][k]: entry k, d(ider[1])/d(ider[2]) = ider[3]
+  Grid<int> idind;           // idind[slot][v]: v's entries, slots 1..NDIND, 0 ends them
+  // ---- label table (labels of the current batch)
+  Table<int> lablin;         // line of a label in the batch (-1: not defined)
+  Table<int> lablen;         // length of a label's name
+  Grid<char> labnam;         // labnam[k]: the NAMEL characters of a label's name
   // ---- line store and buffers
-  Table<int> ilb;
-  Table<int> ile;
-  Table<char> linch;
+  Table<int> ilb;            // first character of a stored line in linch
+  Table<int> ile;            // last character of a stored line in linch
+  Table<char> linch;         // the characters of the batch's lines, back to back
   char alpha[63]{};          // character classes, alpha[1..62]
-  char cline[NCOL + 1]{};    // cline[1..127]
-  char cline0[NCOL + 1]{};
-  // ---- scratch store
-  Table<Coef> cft;
-  Table<int> itbt;
-  Table<int> itet;
-  Table<int> iexpt;
-  Table<int> ivart;
+  char cline[NCOL + 1]{};    // cline[1..127]: the command, no comment, from column 1
+  char cline0[NCOL + 1]{};   // the line for the echo and the fatal report
+  // ---- scratch store (pack's copy of a sum, expnd's power table, the
+  // power cache of subs); nothing in it outlives the routine that fills it
+  Table<Coef> cft;           // coefficient of a scratch term
+  Table<int> itbt;           // first scratch slot of a scratch term
+  Table<int> itet;           // last scratch slot of a scratch term
+  Table<int> iexpt;          // exponent of a scratch slot
+  Table<int> ivart;          // variable of a scratch slot
   // ---- work areas
-  KProd kp;
+  KProd kp;                  // product record (see KProd)
   int itw = 0;               // factor top while a derivative term is built
 
   // ---- counters
-  int nd = 0, nv = 1, ns = 1, np = 2, nt = 1, line = 0, maxe = 9999;
-  int maxnt = 0, maxite = 0, nlines = 0, nb = 7, ndump = 0, nlin = 0;
-  int iret = 0, itetop = 1, nlab = 0, minios = 9999, newder = 1;
+  int nd = 0;                // derivative entries in ider
+  int nv = 1;                // variables made
+  int ns = 1;                // sums: order positions in use
+  int np = 2;                // print level: 0 no print, 2 the echo, 3 the timing line
+  int nt = 1;                // last term in use (store top)
+  int line = 0;              // current input line of the batch
+  int maxe = 9999;           // truncation order: highest power of variable 2 kept
+  int maxnt = 0;             // high-water mark of nt
+  int maxite = 0;            // high-water mark of itetop
+  int nlines = 0;            // lines read in all batches
+  int nb = 7;                // binomial series length: highest power of X formed
+  int ndump = 0;             // not 0: a fatal report adds the dump
+  int nlin = 0;              // lines of this batch
+  int iret = 0;              // return line of a call (0: no call in this batch)
+  int itetop = 1;            // last factor slot in use (store top)
+  int nlab = 0;              // labels in the table
+  int minios = 9999;         // lowest order position not packed (above ns: none)
+  int newder = 1;            // not 0: the derivative index is out of date
   int64_t iclock = 0, iclock0 = 0;   // hundredths of a second since midnight
 
   // ---- private state of single commands, kept for the whole run
