@@ -61,7 +61,7 @@ void readin(State& S) {
         wline(S, l);
         bomb(S, 3, tag::readin1);
       }
-      S.lablin[S.nlab] = S.nlin;
+      S.lablin[m.num] = S.nlin;
     }
 
     S.ilb[S.nlin] = p;
