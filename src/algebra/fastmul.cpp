@@ -19,6 +19,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "algebra/internal.h"
 #include "coef/coef.h"
@@ -49,19 +52,63 @@ bool canonical(const State& S, int t) {
   return true;
 }
 
-// Per-field record in S.wfield: variable, exponent bounds of each operand
-// (absent counts as 0) and the weight of its digit in the key.
+// Per-field record in MultWork::fields: variable, exponent bounds of each
+// operand (absent counts as 0) and the weight of its digit in the key.
 enum { FVar, FLoA, FHiA, FLoB, FHiB, FWeight, FStride };
 
-// Leaves S.wvarf all -1 again when the call returns, whichever way.
-struct FieldReset {
-  State& S;
-  int nf = 0;
-  ~FieldReset() {
-    for (int f = 0; f < nf; ++f)
-      S.wvarf[static_cast<size_t>(S.wfield[static_cast<size_t>(f) * FStride + FVar])] = -1;
+// Work memory of mult_fast (State::mult_work). Nothing in it outlives the
+// call that fills it, except three tables that every call leaves empty:
+// the field of each variable and the dense table all -1, the hash table
+// all free. A call left by an exception (a report, the caller's bound on
+// coefficients) leaves them as they were and `dirty` set; the next call
+// empties them first, so that no cleaning runs while an exception unwinds.
+struct MultWork {
+  std::vector<int> field_of;      // per variable: its key field, or -1
+  std::vector<int> dense;         // dense table: product by lower key part, or -1
+  std::vector<uint64_t> hkey;     // hash table: lower key parts (kNoKey: free)
+  std::vector<int> hval;          // hash table: their products
+  bool dirty = false;
+
+  std::vector<int64_t> fields;    // per key field: FStride values
+  std::vector<uint64_t> key;      // operand keys: A's terms, then B's
+  std::vector<int> peak;          // per right term: highest power of the
+                                  // truncation variable up to it
+  std::vector<int> cut;           // per left term: where its row stops
+  std::vector<int> runs;          // run starts: A's, then B's
+  std::vector<uint64_t> lower;    // lower parts of the operand keys
+  std::vector<std::pair<uint64_t, uint64_t>> pairs;  // run pairs by chunk
+  // distinct products: key, coefficient, numbers of their first and last pair
+  std::vector<uint64_t> mkey, mfirst, mlast;
+  std::vector<Coef> mcf;
+  // new products of the row in progress (dense table)
+  std::vector<Coef> pend_cf;
+  std::vector<int> pend_j;
+  std::vector<uint64_t> pend_last;
+  std::vector<int> len;           // per product: its factor slots
+  std::vector<int> by_first;      // products in creation order
+  std::vector<uint64_t> prefix;   // prefix[r]: slots of the first r created
+  std::vector<int> merged;        // products whose last pair merged
+  std::vector<uint64_t> merged_at;  // the number of that pair
+  std::vector<int> by_last;       // those, in the order of that pair
+  std::vector<int> start;         // per product: its first slot
+  std::vector<int> rank;          // products in canonical order
+  std::vector<std::pair<uint64_t, uint64_t>> sort_a, sort_b;  // order_by's
+
+  // Empties the three tables after a call left by an exception.
+  void restore() {
+    std::fill(field_of.begin(), field_of.end(), -1);
+    std::fill(dense.begin(), dense.end(), -1);
+    std::fill(hkey.begin(), hkey.end(), kNoKey);
+    dirty = false;
   }
 };
+
+// The State's work memory, made on first use (out of line, so that the
+// making stays out of mult_fast).
+[[gnu::noinline]] MultWork& work_of(State& S) {
+  if (!S.mult_work) S.mult_work = std::make_shared<MultWork>();
+  return *static_cast<MultWork*>(S.mult_work.get());
+}
 
 // Number of factor slots of the product of left term i and right term j
 // (the constant factor when every exponent cancels), written to slots
@@ -141,8 +188,7 @@ struct Pending {
   Coef* c;         // coefficients
   int* j;          // right term offsets (of the first pair)
   uint64_t* last;  // number of the last pair
-  int n = 0;       // how many (kept current, so that a report mid-row
-                   // can clear their table entries)
+  int n = 0;       // how many
 };
 
 // One row against the dense table: the left term (coefficient ca, lower
@@ -183,22 +229,37 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
   if (a1 < 1 || b1 < a1 || b1 > S.nt || a2 < 1 || b2 < a2 || b2 > S.nt)
     return false;
   const int n1 = b1 - a1 + 1, n2 = b2 - a2 + 1;
-  if (S.wvarf.size() < static_cast<size_t>(S.NVAR) + 1)
-    S.wvarf.resize(static_cast<size_t>(S.NVAR) + 1, -1);
-  std::vector<int64_t>& F = S.wfield;
-  FieldReset reset{S};
+  MultWork& W = work_of(S);
+  if (W.dirty) W.restore();
+  // Set until the tables are empty again: an exception on the way leaves
+  // it set.
+  W.dirty = true;
+  std::vector<int>& field_of = W.field_of;
+  if (field_of.size() < static_cast<size_t>(S.NVAR) + 1)
+    field_of.resize(static_cast<size_t>(S.NVAR) + 1, -1);
+  std::vector<int64_t>& F = W.fields;
+  int nf = 0;
+  // Empties the field map, once the keys are made or the path gives up.
+  auto clear_fields = [&]() {
+    for (int f = 0; f < nf; ++f)
+      field_of[static_cast<size_t>(F[static_cast<size_t>(f) * FStride + FVar])] = -1;
+  };
 
   // Operands: canonical form and the exponent bounds of each variable.
   for (int side = 0; side < 2; ++side) {
     const int lo = side == 0 ? a1 : a2, hi = side == 0 ? b1 : b2;
     for (int t = lo; t <= hi; ++t) {
-      if (!canonical(S, t)) return false;
+      if (!canonical(S, t)) {
+        clear_fields();
+        W.dirty = false;
+        return false;
+      }
       for (int k = S.itb[t]; k <= S.ite[t]; ++k) {
         const int v = S.ivar[k], e = S.iexp[k];
-        int& f = S.wvarf[static_cast<size_t>(v)];
+        int& f = field_of[static_cast<size_t>(v)];
         if (f < 0) {
-          f = reset.nf++;
-          F.resize(static_cast<size_t>(reset.nf) * FStride);
+          f = nf++;
+          F.resize(static_cast<size_t>(nf) * FStride);
           int64_t* r = &F[static_cast<size_t>(f) * FStride];
           r[FVar] = v;
           r[FLoA] = r[FHiA] = r[FLoB] = r[FHiB] = 0;
@@ -210,7 +271,6 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
       }
     }
   }
-  const int nf = reset.nf;
 
   // Digits from the highest variable (least significant) to the lowest.
   // A pair product's digit is the sum of its operands' digits and stays
@@ -228,18 +288,27 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
       }
     }
     for (int f = 0; f < nf; ++f)
-      S.wvarf[static_cast<size_t>(F[static_cast<size_t>(f) * FStride + FVar])] = f;
+      field_of[static_cast<size_t>(F[static_cast<size_t>(f) * FStride + FVar])] = f;
   }
   uint64_t weight = 1;
-  for (int f = nf - 1; f >= 0; --f) {
+  bool fit = true;
+  for (int f = nf - 1; f >= 0 && fit; --f) {
     int64_t* r = &F[static_cast<size_t>(f) * FStride];
     const int64_t lo = r[FLoA] + r[FLoB], hi = r[FHiA] + r[FHiB];
-    if (lo < -32768 || hi > 32767) return false;  // expo16 may report
+    if (lo < -32768 || hi > 32767) {  // expo16 may report
+      fit = false;
+      break;
+    }
     if (r[FLoA] < 0 || r[FLoB] < 0) negative = true;
     const uint64_t radix = static_cast<uint64_t>(hi - lo) + 1;
     r[FWeight] = static_cast<int64_t>(weight);
-    if (weight > kBoxMax / radix) return false;
-    weight *= radix;
+    if (weight > kBoxMax / radix) fit = false;
+    else weight *= radix;
+  }
+  if (!fit) {
+    clear_fields();
+    W.dirty = false;
+    return false;
   }
   const uint64_t box = weight;
   uint64_t base[2] = {0, 0};  // key of the constant term in each operand
@@ -250,7 +319,7 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
   }
 
   // Operand keys: A's terms, then B's.
-  std::vector<uint64_t>& key = S.wkey;
+  std::vector<uint64_t>& key = W.key;
   key.resize(static_cast<size_t>(n1 + n2));
   for (int side = 0; side < 2; ++side) {
     const int lo = side == 0 ? a1 : a2, hi = side == 0 ? b1 : b2;
@@ -260,17 +329,18 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
       uint64_t k = base[side];
       for (int s = S.itb[t]; s <= S.ite[t]; ++s) {
         const int64_t* r =
-            &F[static_cast<size_t>(S.wvarf[static_cast<size_t>(S.ivar[s])]) * FStride];
+            &F[static_cast<size_t>(field_of[static_cast<size_t>(S.ivar[s])]) * FStride];
         k += static_cast<uint64_t>(S.iexp[s]) * static_cast<uint64_t>(r[FWeight]);
       }
       key[at + static_cast<size_t>(t - lo)] = k;
     }
   }
+  clear_fields();
 
   // Row cuts: row i stops at the first right term that starts with the
   // truncation variable and whose power with row i's exceeds maxe.
-  std::vector<int>& cut = S.wint;
-  std::vector<int>& pmax = S.wint2;
+  std::vector<int>& cut = W.cut;
+  std::vector<int>& pmax = W.peak;
   cut.resize(static_cast<size_t>(n1));
   pmax.resize(static_cast<size_t>(n2));
   {
@@ -303,7 +373,7 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
     ++lead;
     low = static_cast<uint64_t>(F[static_cast<size_t>(lead - 1) * FStride + FWeight]);
   }
-  std::vector<int>& runs = S.wint3;  // run starts: A's, then B's
+  std::vector<int>& runs = W.runs;
   int nra = 0, nrb = 0;
   for (;;) {
     runs.clear();
@@ -331,19 +401,22 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
     const size_t rp = static_cast<size_t>(nra) * static_cast<size_t>(nrb);
     const size_t tp = static_cast<size_t>(n1) * static_cast<size_t>(n2);
     if (ok && rp <= kChunkPairsMax && (rp <= 64 || rp <= tp / 8)) break;
-    if (lead == 0) return false;
+    if (lead == 0) {
+      W.dirty = false;
+      return false;
+    }
     --lead;
     low = lead == 0 ? box
                     : static_cast<uint64_t>(F[static_cast<size_t>(lead - 1) * FStride + FWeight]);
   }
   const bool dense = low <= kDenseMax;
-  std::vector<uint64_t>& lower = S.wlow;  // lower parts of the operand keys
+  std::vector<uint64_t>& lower = W.lower;
   lower.resize(static_cast<size_t>(n1 + n2));
   for (size_t t = 0; t < lower.size(); ++t) lower[t] = key[t] % low;
 
   // Run pairs grouped by their chunk (upper part of the product), left run
   // ascending within a chunk.
-  std::vector<std::pair<uint64_t, uint64_t>>& pairs = S.wpairs;
+  std::vector<std::pair<uint64_t, uint64_t>>& pairs = W.pairs;
   pairs.clear();
   for (int p = 0; p < nra; ++p) {
     const uint64_t ua = key[static_cast<size_t>(runs[static_cast<size_t>(p)])] / low;
@@ -357,17 +430,17 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
 
   // Accumulation. Distinct products: key, coefficient, loop index of their
   // first and last pair.
-  std::vector<uint64_t>& mkey = S.wkey2;
-  std::vector<uint64_t>& mfirst = S.wfirst;
-  std::vector<uint64_t>& mlast = S.wlast;
-  std::vector<Coef>& mcf = S.wcf;
+  std::vector<uint64_t>& mkey = W.mkey;
+  std::vector<uint64_t>& mfirst = W.mfirst;
+  std::vector<uint64_t>& mlast = W.mlast;
+  std::vector<Coef>& mcf = W.mcf;
   mkey.clear();
   mfirst.clear();
   mlast.clear();
   mcf.clear();
-  std::vector<int>& table = S.wtable;
-  std::vector<uint64_t>& hkey = S.whash;
-  std::vector<int>& hval = S.whval;
+  std::vector<int>& table = W.dense;
+  std::vector<uint64_t>& hkey = W.hkey;
+  std::vector<int>& hval = W.hval;
   if (dense && table.size() < low) table.resize(low, -1);
   size_t chunk0 = 0;  // first product of the current chunk
   size_t hmask = 0;
@@ -387,16 +460,11 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
     }
   };
   // New products of the row in progress (dense table).
-  S.wnewc.resize(static_cast<size_t>(n2));
-  S.wnewj.resize(static_cast<size_t>(n2));
-  S.wnewl.resize(static_cast<size_t>(n2));
-  Pending pend{S.wnewc.data(), S.wnewj.data(), S.wnewl.data()};
-  int pend_row = 0;  // the row they belong to
+  W.pend_cf.resize(static_cast<size_t>(n2));
+  W.pend_j.resize(static_cast<size_t>(n2));
+  W.pend_last.resize(static_cast<size_t>(n2));
+  Pending pend{W.pend_cf.data(), W.pend_j.data(), W.pend_last.data()};
   auto clear_chunk = [&]() {
-    for (int x = 0; x < pend.n; ++x)
-      table[static_cast<size_t>(lower[static_cast<size_t>(pend_row)] +
-                                lower[static_cast<size_t>(n1 + pend.j[x])])] = -1;
-    pend.n = 0;
     for (size_t m = chunk0; m < mkey.size(); ++m) {
       const uint64_t l = mkey[m] % low;
       if (dense) {
@@ -424,7 +492,6 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
   const size_t room = static_cast<size_t>(std::max(S.NTERM - S.nt, 0));
   auto dense_row_of = [&](int io, int jb, int jend) {
     const uint64_t row = static_cast<uint64_t>(io) * static_cast<uint64_t>(n2);
-    pend_row = io;
     dense_row(S, S.cf[a1 + io], lower[static_cast<size_t>(io)], row, &S.cf[a2],
               lower.data() + n1, table.data(), mcf.data(), mlast.data(), jb, jend,
               static_cast<int>(mkey.size()), pend);
@@ -481,6 +548,9 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
     return true;
   };
 
+  // Set the products of each chunk apart from the next (the tables are
+  // emptied as each chunk ends) and, when the products outgrow the store,
+  // give up.
   try {
     size_t x = 0;
     while (x < pairs.size()) {
@@ -498,6 +568,7 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
           const bool fits = dense ? dense_row_of(io, jb, jend) : hashed_row_of(io, jb, jend);
           if (!fits) {
             clear_chunk();
+            W.dirty = false;
             return false;
           }
         }
@@ -506,26 +577,30 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
     }
   } catch (const Bombed&) {
     // Nothing of the store was written: the term-by-term algorithm runs
-    // instead and raises the report in its own state.
-    clear_chunk();
+    // instead and raises the report in its own state. The tables stay as
+    // they are (W.dirty) until the next call. The catch is here rather
+    // than in mult because only here is it known that the store is not
+    // yet written: a report raised after the commit began must not lead
+    // to the term-by-term algorithm.
     return false;
   }
+  W.dirty = false;
 
   const size_t D = mkey.size();
   const int ptb = S.nt + 1, s0 = S.itetop;
 
   // Creation order and slot counts; the peaks of nt and itetop.
-  std::vector<int>& len = S.wint;        // row cuts are no longer needed
-  std::vector<int>& byfirst = S.wint2;   // products in creation order
+  std::vector<int>& len = W.len;
+  std::vector<int>& byfirst = W.by_first;
   len.resize(D);
   for (size_t m = 0; m < D; ++m) {
     const int i = a1 + static_cast<int>(mfirst[m] / static_cast<uint64_t>(n2));
     const int j = a2 + static_cast<int>(mfirst[m] % static_cast<uint64_t>(n2));
     len[m] = merge_lists(S, i, j, 0, false);
   }
-  order_by(mfirst, D, byfirst, S.wpairs, S.wsort);
-  // prefix[r]: slots of the first r products created (reuses wkey).
-  std::vector<uint64_t>& prefix = S.wkey;
+  order_by(mfirst, D, byfirst, W.sort_a, W.sort_b);
+  // prefix[r]: slots of the first r products created.
+  std::vector<uint64_t>& prefix = W.prefix;
   prefix.resize(D + 1);
   prefix[0] = 0;
   for (size_t r = 0; r < D; ++r)
@@ -536,8 +611,8 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
     // A merging pair writes its slots above everything created before it.
     // The products whose last pair merged, in the order of those pairs,
     // walked beside the products in creation order.
-    std::vector<int>& merged = S.wint4;
-    std::vector<uint64_t>& at = S.wlow;  // operand lower parts: done with
+    std::vector<int>& merged = W.merged;
+    std::vector<uint64_t>& at = W.merged_at;
     merged.clear();
     at.clear();
     for (size_t m = 0; m < D; ++m) {
@@ -546,8 +621,8 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
       merged.push_back(static_cast<int>(m));
       at.push_back(mlast[m]);
     }
-    std::vector<int>& by_last = S.wint3;  // run starts: done with
-    order_by(at, at.size(), by_last, S.wpairs, S.wsort);
+    std::vector<int>& by_last = W.by_last;
+    order_by(at, at.size(), by_last, W.sort_a, W.sort_b);
     size_t r = 0;  // products created before the pair
     for (const int x : by_last) {
       const uint64_t g = at[static_cast<size_t>(x)];
@@ -564,7 +639,7 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
     return false;
 
   // Commit: slots in creation order, entries in canonical order.
-  std::vector<int>& start = S.wint3;  // first slot of each product
+  std::vector<int>& start = W.start;
   start.resize(D);
   for (size_t r = 0; r < D; ++r) {
     const size_t m = static_cast<size_t>(byfirst[r]);
@@ -575,19 +650,20 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
   }
   // Entries first in creation order (so that the term order can be read
   // off the store), then put in canonical order.
-  std::vector<int>& rank = byfirst;
+  std::vector<int>& rank = W.rank;
   if (negative) {
     for (size_t m = 0; m < D; ++m) {
       const int t = ptb + static_cast<int>(m);
       S.itb[t] = start[m];
       S.ite[t] = start[m] + len[m] - 1;
     }
+    rank.resize(D);
     for (size_t m = 0; m < D; ++m) rank[m] = static_cast<int>(m);
     std::sort(rank.begin(), rank.end(), [&](int x, int y) {
       return cmptrm(S, ptb + x, ptb + y) > 0;
     });
   } else {
-    order_by(mkey, D, rank, S.wpairs, S.wsort);
+    order_by(mkey, D, rank, W.sort_a, W.sort_b);
   }
   for (size_t r = 0; r < D; ++r) {
     const size_t m = static_cast<size_t>(rank[r]);
