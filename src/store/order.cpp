@@ -251,8 +251,10 @@ struct OrderWork {
 
 // The State's work memory, made on first use (out of line, so that the
 // making stays out of phase2_fast).
-[[gnu::noinline]] OrderWork& work_of(State& S) {
-  if (!S.order_work) S.order_work = std::make_shared<OrderWork>();
+[[gnu::noinline]] void make_work(State& S) { S.order_work = std::make_shared<OrderWork>(); }
+
+OrderWork& work_of(State& S) {
+  if (!S.order_work) [[unlikely]] make_work(S);
   return *static_cast<OrderWork*>(S.order_work.get());
 }
 
