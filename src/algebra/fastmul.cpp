@@ -11,14 +11,20 @@
 // the term-by-term algorithm leaves (maxnt, maxite) and the stale entry it
 // leaves above the product are reproduced.
 //
-// When the path does not apply (operands not in canonical form, keys too
-// wide, an exponent that could leave 16 bits), when the product would
-// reach a capacity, or when a coefficient operation ends the run, it
-// returns false with the store as it found it, and the caller runs the
-// term-by-term algorithm, which then ends the run exactly as it always did.
+// It runs in phases: operand keys, row cuts, chunks, accumulation (a dense
+// or a hashed table, row by row), slot layout and commit. Only the commit
+// writes the store. When the path does not apply (operands not in
+// canonical form, keys too wide, an exponent that could leave 16 bits),
+// when the product would reach a capacity, or when a coefficient operation
+// ends the run, it returns false before the commit, and the caller runs
+// the term-by-term algorithm, which then ends the run exactly as it always
+// did.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "algebra/internal.h"
 #include "coef/coef.h"
@@ -34,6 +40,149 @@ constexpr uint64_t kBoxMax = uint64_t{1} << 62;    // key space
 constexpr size_t kChunkPairsMax = size_t{1} << 18; // run pairs listed
 constexpr uint64_t kNoKey = ~uint64_t{0};
 
+// ------------------------------------------------------------ phase results
+
+// The operand ranges a1..b1 (left) and a2..b2 (right), n1 and n2 terms.
+struct Operands {
+  int a1, b1, a2, b2;
+  int n1, n2;
+};
+
+// One key field: a variable, its exponent bounds in the left [0] and right
+// [1] operand (absent counts as 0), and the weight of its digit.
+struct Field {
+  int var;
+  int64_t lo[2], hi[2];
+  uint64_t weight;
+};
+
+// Operand keys.
+struct Keys {
+  std::vector<Field> fields;  // by variable; the last is the lowest digit
+  std::vector<uint64_t> key;  // per operand term: the left's, then the right's
+  uint64_t box = 0;           // every product key is below it
+  bool negative = false;      // an exponent below 0: key order is not
+                              // the canonical order
+};
+
+// Row cuts.
+struct Cuts {
+  std::vector<int> peak;  // per right term: the highest power of the
+                          // truncation variable it or an earlier one starts with
+  std::vector<int> cut;   // per left term: the first right term its row leaves out
+};
+
+// Chunks: a key is split into an upper part (key / low) and a lower part
+// (key % low); the pairs of a chunk have the same upper part.
+struct Chunks {
+  uint64_t low = 0;
+  bool dense = false;     // the lower parts index a dense table
+  int nra = 0, nrb = 0;   // runs of equal upper part in each operand
+  std::vector<int> runs;  // run starts (term offsets): the left's, then the right's
+  std::vector<uint64_t> lower;  // per operand term: the lower part of its key
+  // run pairs: upper part of their products, left run << 32 | right run;
+  // sorted, so grouped by chunk with the left run ascending
+  std::vector<std::pair<uint64_t, uint64_t>> pairs;
+};
+
+// The distinct products, numbered in the order the accumulation meets them.
+// A pair is numbered row * n2 + column (term offsets).
+struct Products {
+  std::vector<uint64_t> key;
+  std::vector<Coef> cf;
+  std::vector<uint64_t> first, last;  // their first and last pair
+};
+
+// Slot layout.
+struct Layout {
+  std::vector<int> len;            // per product: its factor slots
+  std::vector<int> by_first;       // the products in creation order
+  std::vector<uint64_t> prefix;    // prefix[r]: slots of the first r created
+  std::vector<int> merged;         // the products whose last pair merged
+  std::vector<uint64_t> merged_at; // the number of that pair
+  std::vector<int> by_last;        // positions in `merged`, in pair order
+  uint64_t peak_slots = 0;         // highest factor top, less itetop
+  long long peak_nt = 0;           // highest nt
+  size_t last = 0;                 // the product of the last pair of all
+  bool ends_merged = false;        // that pair merged into its product
+};
+
+// Commit's own: where each product goes.
+struct Placement {
+  std::vector<int> start;  // per product: its first slot
+  std::vector<int> rank;   // the products in canonical order
+};
+
+// The tables of the keys and the accumulation, kept empty between calls:
+// the field of each variable and the dense table all -1, the hash table
+// all free. A call left by an exception (a report, the caller's bound on
+// coefficients) leaves them as they were, with `dirty` set; the next call
+// empties them first, so that no cleaning runs while an exception unwinds.
+struct Tables {
+  std::vector<int> field_of;    // per variable: its field, or -1
+  std::vector<int> dense;       // by lower part: the product, or -1
+  std::vector<uint64_t> hkey;   // hash table: lower parts (kNoKey: free)
+  std::vector<int> hval;        // hash table: their products
+  size_t hmask = 0;             // hash table: its slots less 1
+  bool dirty = false;
+
+  void restore() {
+    std::fill(field_of.begin(), field_of.end(), -1);
+    std::fill(dense.begin(), dense.end(), -1);
+    std::fill(hkey.begin(), hkey.end(), kNoKey);
+    dirty = false;
+  }
+};
+
+// Home slot of lower part l in a hash table of mask + 1 slots.
+size_t hslot(uint64_t l, size_t mask) {
+  return static_cast<size_t>((l * 0x9E3779B97F4A7C15ull) >> 24) & mask;
+}
+
+// New products of the row in progress (dense table), listed after it.
+struct RowNew {
+  std::vector<Coef> cf;
+  std::vector<int> j;          // right term offset (of the first pair)
+  std::vector<uint64_t> last;  // number of the last pair
+};
+// The storage of those vectors, as dense_row writes it.
+struct RowNewPtrs {
+  Coef* cf;
+  int* j;
+  uint64_t* last;
+};
+
+// Work space of order_by.
+struct SortSpace {
+  std::vector<std::pair<uint64_t, uint64_t>> a, b;
+};
+
+// Work memory of mult_fast (State::mult_work): the phase results, each
+// filled by its phase and read by the later ones within one call, and the
+// tables. Kept so that a call does not allocate anew.
+struct MultWork {
+  Tables tables;
+  Keys keys;
+  Cuts cuts;
+  Chunks chunks;
+  RowNew row_new;
+  Products products;
+  Layout layout;
+  Placement placement;
+  SortSpace sort;
+};
+
+// The State's work memory, made on first use (out of line, so that the
+// making stays out of mult_fast).
+[[gnu::noinline]] void make_work(State& S) { S.mult_work = std::make_shared<MultWork>(); }
+
+MultWork& work_of(State& S) {
+  if (!S.mult_work) [[unlikely]] make_work(S);
+  return *static_cast<MultWork*>(S.mult_work.get());
+}
+
+// ------------------------------------------------------------ helpers
+
 // Canonical factor list: variables strictly ascending, exponents not 0, or
 // the constant factor alone.
 bool canonical(const State& S, int t) {
@@ -48,20 +197,6 @@ bool canonical(const State& S, int t) {
   }
   return true;
 }
-
-// Per-field record in S.wfield: variable, exponent bounds of each operand
-// (absent counts as 0) and the weight of its digit in the key.
-enum { FVar, FLoA, FHiA, FLoB, FHiB, FWeight, FStride };
-
-// Leaves S.wvarf all -1 again when the call returns, whichever way.
-struct FieldReset {
-  State& S;
-  int nf = 0;
-  ~FieldReset() {
-    for (int f = 0; f < nf; ++f)
-      S.wvarf[static_cast<size_t>(S.wfield[static_cast<size_t>(f) * FStride + FVar])] = -1;
-  }
-};
 
 // Number of factor slots of the product of left term i and right term j
 // (the constant factor when every exponent cancels), written to slots
@@ -95,12 +230,19 @@ int merge_lists(State& S, int i, int j, int k, bool write) {
   return k - k0;
 }
 
+// The left and right term of pair number `at`.
+int left_of(const Operands& op, uint64_t at) {
+  return op.a1 + static_cast<int>(at / static_cast<uint64_t>(op.n2));
+}
+int right_of(const Operands& op, uint64_t at) {
+  return op.a2 + static_cast<int>(at % static_cast<uint64_t>(op.n2));
+}
+
 // Indices 0..n-1 in ascending order of their keys, which are distinct:
 // a radix sort, least significant digit first, over the bits in which the
-// keys differ (small sets by comparison). a and b are work space.
+// keys differ (small sets by comparison).
 void order_by(const std::vector<uint64_t>& key, size_t n, std::vector<int>& out,
-              std::vector<std::pair<uint64_t, uint64_t>>& a,
-              std::vector<std::pair<uint64_t, uint64_t>>& b) {
+              SortSpace& sp) {
   out.resize(n);
   for (size_t m = 0; m < n; ++m) out[m] = static_cast<int>(m);
   if (n < 256) {
@@ -114,6 +256,8 @@ void order_by(const std::vector<uint64_t>& key, size_t n, std::vector<int>& out,
     lo = std::min(lo, key[m]);
     hi = std::max(hi, key[m]);
   }
+  std::vector<std::pair<uint64_t, uint64_t>>& a = sp.a;
+  std::vector<std::pair<uint64_t, uint64_t>>& b = sp.b;
   a.resize(n);
   b.resize(n);
   for (size_t m = 0; m < n; ++m) a[m] = {key[m] - lo, m};
@@ -136,174 +280,137 @@ void order_by(const std::vector<uint64_t>& key, size_t n, std::vector<int>& out,
   for (size_t m = 0; m < n; ++m) out[m] = static_cast<int>(a[m].second);
 }
 
-// New products of one row, waiting to be listed after it.
-struct Pending {
-  Coef* c;         // coefficients
-  int* j;          // right term offsets (of the first pair)
-  uint64_t* last;  // number of the last pair
-  int n = 0;       // how many (kept current, so that a report mid-row
-                   // can clear their table entries)
-};
+// ------------------------------------------------------------ operand keys
 
-// One row against the dense table: the left term (coefficient ca, lower
-// key part la, pairs numbered from `row`) with right terms jb..jend-1.
-// Products met before are added to in place; new ones get the numbers
-// from `next` on and wait in `p` (a row meets a product again only when
-// the right operand repeats a term). A plain function with its data in
-// locals, so that the loop keeps them in registers.
-[[gnu::noinline]] void dense_row(State& S, Coef ca, uint64_t la, uint64_t row,
-                                 const Coef* cb, const uint64_t* lb, int* tab, Coef* mc,
-                                 uint64_t* ml, int jb, int jend, int next, Pending& p) {
-  int np = 0;
-  for (int jo = jb; jo < jend; ++jo) {
-    const Coef c = coef_mul_own(S, ca, cb[jo]);
-    if (coef_zero_pack(c)) continue;
-    const uint64_t l = la + lb[jo];
-    const int m = tab[l];
-    const uint64_t at = row + static_cast<uint64_t>(jo);
-    if (static_cast<unsigned>(m) < static_cast<unsigned>(next)) {
-      mc[m] = coef_add_own(S, mc[m], c);
-      ml[m] = at;
-    } else if (m >= 0) {
-      p.c[m - next] = coef_add_own(S, p.c[m - next], c);
-      p.last[m - next] = at;
-    } else {
-      tab[l] = next + np;
-      p.c[np] = c;
-      p.j[np] = jo;
-      p.last[np] = at;
-      p.n = ++np;
-    }
-  }
-}
-
-}  // namespace
-
-bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
-  if (a1 < 1 || b1 < a1 || b1 > S.nt || a2 < 1 || b2 < a2 || b2 > S.nt)
-    return false;
-  const int n1 = b1 - a1 + 1, n2 = b2 - a2 + 1;
-  if (S.wvarf.size() < static_cast<size_t>(S.NVAR) + 1)
-    S.wvarf.resize(static_cast<size_t>(S.NVAR) + 1, -1);
-  std::vector<int64_t>& F = S.wfield;
-  FieldReset reset{S};
-
-  // Operands: canonical form and the exponent bounds of each variable.
+// Bounds, weights and keys for operand_keys, with field_of filled for the
+// variables met.
+bool make_keys(const State& S, const Operands& op, std::vector<int>& field_of, Keys& k) {
+  std::vector<Field>& F = k.fields;
+  // Canonical form and the exponent bounds of each variable.
   for (int side = 0; side < 2; ++side) {
-    const int lo = side == 0 ? a1 : a2, hi = side == 0 ? b1 : b2;
+    const int lo = side == 0 ? op.a1 : op.a2, hi = side == 0 ? op.b1 : op.b2;
     for (int t = lo; t <= hi; ++t) {
       if (!canonical(S, t)) return false;
-      for (int k = S.itb[t]; k <= S.ite[t]; ++k) {
-        const int v = S.ivar[k], e = S.iexp[k];
-        int& f = S.wvarf[static_cast<size_t>(v)];
+      for (int s = S.itb[t]; s <= S.ite[t]; ++s) {
+        const int v = S.ivar[s], e = S.iexp[s];
+        int& f = field_of[static_cast<size_t>(v)];
         if (f < 0) {
-          f = reset.nf++;
-          F.resize(static_cast<size_t>(reset.nf) * FStride);
-          int64_t* r = &F[static_cast<size_t>(f) * FStride];
-          r[FVar] = v;
-          r[FLoA] = r[FHiA] = r[FLoB] = r[FHiB] = 0;
+          f = static_cast<int>(F.size());
+          F.push_back({v, {0, 0}, {0, 0}, 0});
         }
-        int64_t* r = &F[static_cast<size_t>(f) * FStride];
-        const int lo_i = side == 0 ? FLoA : FLoB;
-        r[lo_i] = std::min<int64_t>(r[lo_i], e);
-        r[lo_i + 1] = std::max<int64_t>(r[lo_i + 1], e);
+        Field& r = F[static_cast<size_t>(f)];
+        r.lo[side] = std::min<int64_t>(r.lo[side], e);
+        r.hi[side] = std::max<int64_t>(r.hi[side], e);
       }
     }
   }
-  const int nf = reset.nf;
+  const int nf = static_cast<int>(F.size());
+  // Sort the fields by variable (few fields: insertion sort).
+  for (int f = 1; f < nf; ++f) {
+    for (int g = f; g > 0; --g) {
+      if (F[static_cast<size_t>(g - 1)].var < F[static_cast<size_t>(g)].var) break;
+      std::swap(F[static_cast<size_t>(g - 1)], F[static_cast<size_t>(g)]);
+    }
+  }
+  for (int f = 0; f < nf; ++f) field_of[static_cast<size_t>(F[static_cast<size_t>(f)].var)] = f;
 
   // Digits from the highest variable (least significant) to the lowest.
   // A pair product's digit is the sum of its operands' digits and stays
   // within its radix, so keys add without carries; with no negative
   // exponent the key order is the canonical order.
-  bool negative = false;
-  {
-    // Sort the field records by variable (few fields: insertion sort).
-    for (int f = 1; f < nf; ++f) {
-      for (int g = f; g > 0; --g) {
-        int64_t* x = &F[static_cast<size_t>(g - 1) * FStride];
-        int64_t* y = &F[static_cast<size_t>(g) * FStride];
-        if (x[FVar] < y[FVar]) break;
-        std::swap_ranges(x, x + FStride, y);
-      }
-    }
-    for (int f = 0; f < nf; ++f)
-      S.wvarf[static_cast<size_t>(F[static_cast<size_t>(f) * FStride + FVar])] = f;
-  }
+  k.negative = false;
   uint64_t weight = 1;
   for (int f = nf - 1; f >= 0; --f) {
-    int64_t* r = &F[static_cast<size_t>(f) * FStride];
-    const int64_t lo = r[FLoA] + r[FLoB], hi = r[FHiA] + r[FHiB];
+    Field& r = F[static_cast<size_t>(f)];
+    const int64_t lo = r.lo[0] + r.lo[1], hi = r.hi[0] + r.hi[1];
     if (lo < -32768 || hi > 32767) return false;  // expo16 may report
-    if (r[FLoA] < 0 || r[FLoB] < 0) negative = true;
+    if (r.lo[0] < 0 || r.lo[1] < 0) k.negative = true;
     const uint64_t radix = static_cast<uint64_t>(hi - lo) + 1;
-    r[FWeight] = static_cast<int64_t>(weight);
+    r.weight = weight;
     if (weight > kBoxMax / radix) return false;
     weight *= radix;
   }
-  const uint64_t box = weight;
+  k.box = weight;
   uint64_t base[2] = {0, 0};  // key of the constant term in each operand
-  for (int f = 0; f < nf; ++f) {
-    const int64_t* r = &F[static_cast<size_t>(f) * FStride];
-    base[0] += static_cast<uint64_t>(-r[FLoA]) * static_cast<uint64_t>(r[FWeight]);
-    base[1] += static_cast<uint64_t>(-r[FLoB]) * static_cast<uint64_t>(r[FWeight]);
+  for (const Field& r : F) {
+    base[0] += static_cast<uint64_t>(-r.lo[0]) * r.weight;
+    base[1] += static_cast<uint64_t>(-r.lo[1]) * r.weight;
   }
 
-  // Operand keys: A's terms, then B's.
-  std::vector<uint64_t>& key = S.wkey;
-  key.resize(static_cast<size_t>(n1 + n2));
+  // Operand keys: the left's terms, then the right's. A digit is the
+  // exponent less the operand's lowest (absent: 0).
+  k.key.resize(static_cast<size_t>(op.n1 + op.n2));
   for (int side = 0; side < 2; ++side) {
-    const int lo = side == 0 ? a1 : a2, hi = side == 0 ? b1 : b2;
-    const size_t at = side == 0 ? 0 : static_cast<size_t>(n1);
+    const int lo = side == 0 ? op.a1 : op.a2, hi = side == 0 ? op.b1 : op.b2;
+    const size_t at = side == 0 ? 0 : static_cast<size_t>(op.n1);
     for (int t = lo; t <= hi; ++t) {
-      // A digit is the exponent less the operand's lowest (absent: 0).
-      uint64_t k = base[side];
+      uint64_t key = base[side];
       for (int s = S.itb[t]; s <= S.ite[t]; ++s) {
-        const int64_t* r =
-            &F[static_cast<size_t>(S.wvarf[static_cast<size_t>(S.ivar[s])]) * FStride];
-        k += static_cast<uint64_t>(S.iexp[s]) * static_cast<uint64_t>(r[FWeight]);
+        const Field& r = F[static_cast<size_t>(field_of[static_cast<size_t>(S.ivar[s])])];
+        key += static_cast<uint64_t>(S.iexp[s]) * r.weight;
       }
-      key[at + static_cast<size_t>(t - lo)] = k;
+      k.key[at + static_cast<size_t>(t - lo)] = key;
     }
   }
+  return true;
+}
 
-  // Row cuts: row i stops at the first right term that starts with the
-  // truncation variable and whose power with row i's exceeds maxe.
-  std::vector<int>& cut = S.wint;
-  std::vector<int>& pmax = S.wint2;
-  cut.resize(static_cast<size_t>(n1));
-  pmax.resize(static_cast<size_t>(n2));
-  {
-    int m = std::numeric_limits<int>::min();
-    for (int j = a2; j <= b2; ++j) {
-      const int k = S.itb[j];
-      if (S.ivar[k] == 2) m = std::max(m, S.iexp[k]);
-      pmax[static_cast<size_t>(j - a2)] = m;
-    }
-    for (int i = a1; i <= b1; ++i) {
-      const int k = S.itb[i];
-      int c = b2 + 1;
-      if (S.ivar[k] == 2) {
-        const long long thr = static_cast<long long>(S.maxe) - S.iexp[k];
-        auto it = std::upper_bound(pmax.begin(), pmax.end(), thr,
-                                   [](long long x, int y) { return x < y; });
-        c = a2 + static_cast<int>(it - pmax.begin());
-      }
-      cut[static_cast<size_t>(i - a1)] = c;
-    }
+// Takes the operands; leaves their key fields and keys in k, or false when
+// the path does not apply (an operand term not in canonical form, an
+// exponent sum that could leave 16 bits, keys wider than kBoxMax). Leaves
+// field_of all -1 either way.
+bool operand_keys(const State& S, const Operands& op, std::vector<int>& field_of, Keys& k) {
+  if (field_of.size() < static_cast<size_t>(S.NVAR) + 1)
+    field_of.resize(static_cast<size_t>(S.NVAR) + 1, -1);
+  k.fields.clear();
+  const bool ok = make_keys(S, op, field_of, k);
+  for (const Field& r : k.fields) field_of[static_cast<size_t>(r.var)] = -1;
+  return ok;
+}
+
+// ------------------------------------------------------------ row cuts
+
+// Takes the operands; leaves in c.cut, for each left term, where its row
+// stops: the first right term that starts with the truncation variable and
+// whose power with the left term's exceeds maxe (b2 + 1: none).
+void row_cuts(const State& S, const Operands& op, Cuts& c) {
+  c.cut.resize(static_cast<size_t>(op.n1));
+  c.peak.resize(static_cast<size_t>(op.n2));
+  int m = std::numeric_limits<int>::min();
+  for (int j = op.a2; j <= op.b2; ++j) {
+    const int k = S.itb[j];
+    if (S.ivar[k] == 2) m = std::max(m, S.iexp[k]);
+    c.peak[static_cast<size_t>(j - op.a2)] = m;
   }
-  const int cut_last = cut[static_cast<size_t>(n1 - 1)];
+  for (int i = op.a1; i <= op.b1; ++i) {
+    const int k = S.itb[i];
+    int cut = op.b2 + 1;
+    if (S.ivar[k] == 2) {
+      const long long thr = static_cast<long long>(S.maxe) - S.iexp[k];
+      auto it = std::upper_bound(c.peak.begin(), c.peak.end(), thr,
+                                 [](long long x, int y) { return x < y; });
+      cut = op.a2 + static_cast<int>(it - c.peak.begin());
+    }
+    c.cut[static_cast<size_t>(i - op.a1)] = cut;
+  }
+}
 
-  // Chunks: the key splits into an upper part (the leading digits) and a
-  // lower part (the rest, below `low`). The right operand must hold each
-  // upper part in one run; the left operand's runs are taken in order.
+// ------------------------------------------------------------ chunks
+
+// Takes the operand keys; leaves the split of the keys into upper and
+// lower parts, the runs, the lower parts and the run pairs; false when no
+// split gives runs long enough. The right operand must hold each upper
+// part in one run; the left operand's runs are taken in order.
+bool find_chunks(const Operands& op, const Keys& k, Chunks& ch) {
+  const int nf = static_cast<int>(k.fields.size());
+  const int n1 = op.n1, n2 = op.n2;
   int lead = 0;  // leading fields in the upper part
-  uint64_t low = box;
+  uint64_t low = k.box;
   while (lead < nf && low > kDenseMax) {
     ++lead;
-    low = static_cast<uint64_t>(F[static_cast<size_t>(lead - 1) * FStride + FWeight]);
+    low = k.fields[static_cast<size_t>(lead - 1)].weight;
   }
-  std::vector<int>& runs = S.wint3;  // run starts: A's, then B's
+  std::vector<int>& runs = ch.runs;
   int nra = 0, nrb = 0;
   for (;;) {
     runs.clear();
@@ -312,9 +419,9 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
       const size_t base = side == 0 ? 0 : static_cast<size_t>(n1);
       const int n = side == 0 ? n1 : n2;
       for (int t = 0; t < n; ++t) {
-        const uint64_t u = key[base + static_cast<size_t>(t)] / low;
+        const uint64_t u = k.key[base + static_cast<size_t>(t)] / low;
         if (t > 0) {
-          const uint64_t up = key[base + static_cast<size_t>(t) - 1] / low;
+          const uint64_t up = k.key[base + static_cast<size_t>(t) - 1] / low;
           if (u == up) continue;
           if (side == 1 && u < up) {
             ok = false;
@@ -333,294 +440,363 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
     if (ok && rp <= kChunkPairsMax && (rp <= 64 || rp <= tp / 8)) break;
     if (lead == 0) return false;
     --lead;
-    low = lead == 0 ? box
-                    : static_cast<uint64_t>(F[static_cast<size_t>(lead - 1) * FStride + FWeight]);
+    low = lead == 0 ? k.box : k.fields[static_cast<size_t>(lead - 1)].weight;
   }
-  const bool dense = low <= kDenseMax;
-  std::vector<uint64_t>& lower = S.wlow;  // lower parts of the operand keys
-  lower.resize(static_cast<size_t>(n1 + n2));
-  for (size_t t = 0; t < lower.size(); ++t) lower[t] = key[t] % low;
+  ch.low = low;
+  ch.dense = low <= kDenseMax;
+  ch.nra = nra;
+  ch.nrb = nrb;
+  ch.lower.resize(static_cast<size_t>(n1 + n2));
+  for (size_t t = 0; t < ch.lower.size(); ++t) ch.lower[t] = k.key[t] % low;
 
-  // Run pairs grouped by their chunk (upper part of the product), left run
-  // ascending within a chunk.
-  std::vector<std::pair<uint64_t, uint64_t>>& pairs = S.wpairs;
-  pairs.clear();
+  ch.pairs.clear();
   for (int p = 0; p < nra; ++p) {
-    const uint64_t ua = key[static_cast<size_t>(runs[static_cast<size_t>(p)])] / low;
+    const uint64_t ua = k.key[static_cast<size_t>(runs[static_cast<size_t>(p)])] / low;
     for (int q = 0; q < nrb; ++q) {
       const uint64_t ub =
-          key[static_cast<size_t>(n1 + runs[static_cast<size_t>(nra + q)])] / low;
-      pairs.push_back({ua + ub, (static_cast<uint64_t>(p) << 32) | static_cast<uint64_t>(q)});
+          k.key[static_cast<size_t>(n1 + runs[static_cast<size_t>(nra + q)])] / low;
+      ch.pairs.push_back(
+          {ua + ub, (static_cast<uint64_t>(p) << 32) | static_cast<uint64_t>(q)});
     }
   }
-  std::sort(pairs.begin(), pairs.end());
+  std::sort(ch.pairs.begin(), ch.pairs.end());
+  return true;
+}
 
-  // Accumulation. Distinct products: key, coefficient, loop index of their
-  // first and last pair.
-  std::vector<uint64_t>& mkey = S.wkey2;
-  std::vector<uint64_t>& mfirst = S.wfirst;
-  std::vector<uint64_t>& mlast = S.wlast;
-  std::vector<Coef>& mcf = S.wcf;
-  mkey.clear();
-  mfirst.clear();
-  mlast.clear();
-  mcf.clear();
-  std::vector<int>& table = S.wtable;
-  std::vector<uint64_t>& hkey = S.whash;
-  std::vector<int>& hval = S.whval;
-  if (dense && table.size() < low) table.resize(low, -1);
-  size_t chunk0 = 0;  // first product of the current chunk
-  size_t hmask = 0;
-  auto hslot = [&](uint64_t l) {
-    return static_cast<size_t>((l * 0x9E3779B97F4A7C15ull) >> 24) & hmask;
-  };
-  auto rehash = [&](size_t cap) {
-    hkey.assign(cap, kNoKey);
-    hval.resize(cap);
-    hmask = cap - 1;
-    for (size_t m = chunk0; m < mkey.size(); ++m) {
-      const uint64_t l = mkey[m] % low;
-      size_t h = hslot(l);
-      while (hkey[h] != kNoKey) h = (h + 1) & hmask;
-      hkey[h] = l;
-      hval[h] = static_cast<int>(m);
+// ------------------------------------------------------------ accumulation
+
+// The left term of a row: its coefficient, key, lower part and the number
+// of its first pair.
+struct Row {
+  Coef cf;
+  uint64_t key, lower, at0;
+};
+// The right operand by term offset: coefficients, keys, lower parts.
+struct Right {
+  const Coef* cf;
+  const uint64_t* key;
+  const uint64_t* lower;
+};
+
+// One row against the dense table: the left term (coefficient ca, lower
+// part la, pairs numbered from `row`) with right terms jb..jend-1 (their
+// coefficients cb, lower parts lb). Products met before are added to in
+// place (mc, ml: their coefficients and last pairs); new ones get the
+// numbers from `next` on and wait in nw, their number returned (a row
+// meets a product again only when the right operand repeats a term). A
+// plain function with its data in locals, so that the loop keeps them in
+// registers.
+[[gnu::noinline]] int dense_row(State& S, Coef ca, uint64_t la, uint64_t row, const Coef* cb,
+                                const uint64_t* lb, int* tab, Coef* mc, uint64_t* ml, int jb,
+                                int jend, int next, const RowNewPtrs& nw) {
+  int np = 0;
+  for (int jo = jb; jo < jend; ++jo) {
+    const Coef c = coef_mul_own(S, ca, cb[jo]);
+    if (coef_zero_pack(c)) continue;
+    const uint64_t l = la + lb[jo];
+    const int m = tab[l];
+    const uint64_t at = row + static_cast<uint64_t>(jo);
+    if (static_cast<unsigned>(m) < static_cast<unsigned>(next)) {
+      mc[m] = coef_add_own(S, mc[m], c);
+      ml[m] = at;
+    } else if (m >= 0) {
+      nw.cf[m - next] = coef_add_own(S, nw.cf[m - next], c);
+      nw.last[m - next] = at;
+    } else {
+      tab[l] = next + np;
+      nw.cf[np] = c;
+      nw.j[np] = jo;
+      nw.last[np] = at;
+      ++np;
     }
-  };
-  // New products of the row in progress (dense table).
-  S.wnewc.resize(static_cast<size_t>(n2));
-  S.wnewj.resize(static_cast<size_t>(n2));
-  S.wnewl.resize(static_cast<size_t>(n2));
-  Pending pend{S.wnewc.data(), S.wnewj.data(), S.wnewl.data()};
-  int pend_row = 0;  // the row they belong to
-  auto clear_chunk = [&]() {
-    for (int x = 0; x < pend.n; ++x)
-      table[static_cast<size_t>(lower[static_cast<size_t>(pend_row)] +
-                                lower[static_cast<size_t>(n1 + pend.j[x])])] = -1;
-    pend.n = 0;
-    for (size_t m = chunk0; m < mkey.size(); ++m) {
-      const uint64_t l = mkey[m] % low;
-      if (dense) {
-        table[static_cast<size_t>(l)] = -1;
-      } else {
-        size_t h = hslot(l);
-        while (hkey[h] != l) h = (h + 1) & hmask;
-        hkey[h] = kNoKey;  // the whole chunk goes, so no chain is broken
-      }
-    }
-    chunk0 = mkey.size();
-  };
-  if (!dense) {
-    if (hkey.empty()) {
-      hkey.assign(1024, kNoKey);
-      hval.assign(1024, -1);
-    }
-    hmask = hkey.size() - 1;
   }
+  return np;
+}
 
-  // One row of a run pair: right terms jb..jend-1 (offsets). The table is
-  // dense (indexed by the lower part) or hashed. False as soon as there are
-  // more distinct products than the term store has room for: the
-  // term-by-term product reports that.
+// Puts the products from chunk0 on into the hash table of capacity cap.
+void rehash(Tables& T, const Products& P, size_t chunk0, uint64_t low, size_t cap) {
+  T.hkey.assign(cap, kNoKey);
+  T.hval.resize(cap);
+  T.hmask = cap - 1;
+  for (size_t m = chunk0; m < P.key.size(); ++m) {
+    const uint64_t l = P.key[m] % low;
+    size_t h = hslot(l, T.hmask);
+    while (T.hkey[h] != kNoKey) h = (h + 1) & T.hmask;
+    T.hkey[h] = l;
+    T.hval[h] = static_cast<int>(m);
+  }
+}
+
+// One row against the hash table (keys too wide for a dense one), the
+// products of the chunk numbered from chunk0. New products are listed as
+// they are met; false as soon as there are more than `room`. (Left to be
+// inlined into accumulate: rows are often short, and measured, a call per
+// row cost more than the loop gained from locals of its own.)
+bool hashed_row(State& S, const Row& r, const Right& R, int jb, int jend, Tables& T,
+                Products& P, size_t chunk0, uint64_t low, size_t room) {
+  const Coef ca = r.cf;
+  const uint64_t ka = r.key, la = r.lower, row = r.at0;
+  const Coef* cb = R.cf;
+  const uint64_t* lb = R.lower;
+  Coef* mc = P.cf.data();
+  uint64_t* ml = P.last.data();
+  for (int jo = jb; jo < jend; ++jo) {
+    const Coef c = coef_mul_own(S, ca, cb[jo]);
+    if (coef_zero_pack(c)) continue;
+    const uint64_t l = la + lb[jo];
+    size_t h = hslot(l, T.hmask);
+    while (T.hkey[h] != kNoKey && T.hkey[h] != l) h = (h + 1) & T.hmask;
+    const uint64_t at = row + static_cast<uint64_t>(jo);
+    if (T.hkey[h] == kNoKey) {
+      T.hkey[h] = l;
+      T.hval[h] = static_cast<int>(P.key.size());
+      P.key.push_back(ka + R.key[jo]);
+      P.cf.push_back(c);
+      P.first.push_back(at);
+      P.last.push_back(at);
+      mc = P.cf.data();
+      ml = P.last.data();
+      if (P.key.size() > room) return false;
+      if (2 * (P.key.size() - chunk0) > T.hmask) rehash(T, P, chunk0, low, 2 * (T.hmask + 1));
+    } else {
+      const int m = T.hval[h];
+      mc[m] = coef_add_own(S, mc[m], c);
+      ml[m] = at;
+    }
+  }
+  return true;
+}
+
+// Empties the table entries of the products from chunk0 on (the whole
+// chunk goes, so no chain of the hash table is broken).
+void clear_chunk(Tables& T, bool dense, uint64_t low, const Products& P, size_t chunk0) {
+  for (size_t m = chunk0; m < P.key.size(); ++m) {
+    const uint64_t l = P.key[m] % low;
+    if (dense) {
+      T.dense[static_cast<size_t>(l)] = -1;
+    } else {
+      size_t h = hslot(l, T.hmask);
+      while (T.hkey[h] != l) h = (h + 1) & T.hmask;
+      T.hkey[h] = kNoKey;
+    }
+  }
+}
+
+// Takes the operands, their keys, the row cuts and the chunks; leaves the
+// distinct products in P with their coefficients summed in loop order, or
+// false as soon as there are more of them than the term store has room
+// for (the term-by-term product reports that). The tables are empty again
+// when it returns; a coefficient operation that raises leaves them as
+// they are.
+bool accumulate(State& S, const Operands& op, const Keys& k, const Cuts& c,
+                const Chunks& ch, Tables& T, RowNew& nw, Products& P) {
+  const int n1 = op.n1, n2 = op.n2;
+  P.key.clear();
+  P.cf.clear();
+  P.first.clear();
+  P.last.clear();
+  if (ch.dense && T.dense.size() < ch.low) T.dense.resize(ch.low, -1);
+  if (!ch.dense) {
+    if (T.hkey.empty()) {
+      T.hkey.assign(1024, kNoKey);
+      T.hval.assign(1024, -1);
+    }
+    T.hmask = T.hkey.size() - 1;
+  }
+  nw.cf.resize(static_cast<size_t>(n2));
+  nw.j.resize(static_cast<size_t>(n2));
+  nw.last.resize(static_cast<size_t>(n2));
   const size_t room = static_cast<size_t>(std::max(S.NTERM - S.nt, 0));
-  auto dense_row_of = [&](int io, int jb, int jend) {
-    const uint64_t row = static_cast<uint64_t>(io) * static_cast<uint64_t>(n2);
-    pend_row = io;
-    dense_row(S, S.cf[a1 + io], lower[static_cast<size_t>(io)], row, &S.cf[a2],
-              lower.data() + n1, table.data(), mcf.data(), mlast.data(), jb, jend,
-              static_cast<int>(mkey.size()), pend);
-    const uint64_t ka = key[static_cast<size_t>(io)];
-    for (int x = 0; x < pend.n; ++x) {
-      const int jo = pend.j[x];
-      mkey.push_back(ka + key[static_cast<size_t>(n1 + jo)]);
-      mcf.push_back(pend.c[x]);
-      mfirst.push_back(row + static_cast<uint64_t>(jo));
-      mlast.push_back(pend.last[x]);
-    }
-    pend.n = 0;
-    return mkey.size() <= room;
-  };
-  // One row against the hash table (keys too wide for a dense one).
-  auto hashed_row_of = [&](int io, int jb, int jend) {
-    const Coef ca = S.cf[a1 + io];
-    const uint64_t ka = key[static_cast<size_t>(io)];
-    const uint64_t la = lower[static_cast<size_t>(io)];
-    const uint64_t row = static_cast<uint64_t>(io) * static_cast<uint64_t>(n2);
-    const Coef* cb = &S.cf[a2];
-    const uint64_t* lb = lower.data() + n1;
-    Coef* mc = mcf.data();
-    uint64_t* ml = mlast.data();
-    for (int jo = jb; jo < jend; ++jo) {
-      const Coef c = coef_mul_own(S, ca, cb[jo]);
-      if (coef_zero_pack(c)) continue;
-      const uint64_t l = la + lb[jo];
-      int m;
-      size_t h = hslot(l);
-      while (hkey[h] != kNoKey && hkey[h] != l) h = (h + 1) & hmask;
-      if (hkey[h] == kNoKey) {
-        m = -1;
-        hkey[h] = l;
-        hval[h] = static_cast<int>(mkey.size());
-      } else {
-        m = hval[h];
-      }
-      const uint64_t at = row + static_cast<uint64_t>(jo);
-      if (m < 0) {
-        mkey.push_back(ka + key[static_cast<size_t>(n1 + jo)]);
-        mcf.push_back(c);
-        mfirst.push_back(at);
-        mlast.push_back(at);
-        mc = mcf.data();
-        ml = mlast.data();
-        if (mkey.size() > room) return false;
-        if (2 * (mkey.size() - chunk0) > hmask) rehash(2 * (hmask + 1));
-      } else {
-        mc[m] = coef_add_own(S, mc[m], c);
-        ml[m] = at;
-      }
-    }
-    return true;
-  };
+  const Right R{&S.cf[op.a2], k.key.data() + n1, ch.lower.data() + n1};
+  const RowNewPtrs nwa{nw.cf.data(), nw.j.data(), nw.last.data()};
 
-  try {
-    size_t x = 0;
-    while (x < pairs.size()) {
-      const uint64_t U = pairs[x].first;
-      for (; x < pairs.size() && pairs[x].first == U; ++x) {
-        const int p = static_cast<int>(pairs[x].second >> 32);
-        const int q = static_cast<int>(pairs[x].second & 0xffffffffu);
-        const int ib = runs[static_cast<size_t>(p)];
-        const int ie = p + 1 < nra ? runs[static_cast<size_t>(p) + 1] : n1;
-        const int jb = runs[static_cast<size_t>(nra + q)];
-        const int je = q + 1 < nrb ? runs[static_cast<size_t>(nra + q) + 1] : n2;
-        for (int io = ib; io < ie; ++io) {
-          const int jend = std::min(je, cut[static_cast<size_t>(io)] - a2);
-          if (jend <= jb) continue;
-          const bool fits = dense ? dense_row_of(io, jb, jend) : hashed_row_of(io, jb, jend);
-          if (!fits) {
-            clear_chunk();
-            return false;
+  size_t chunk0 = 0;  // first product of the current chunk
+  size_t x = 0;
+  while (x < ch.pairs.size()) {
+    const uint64_t U = ch.pairs[x].first;
+    for (; x < ch.pairs.size() && ch.pairs[x].first == U; ++x) {
+      const int p = static_cast<int>(ch.pairs[x].second >> 32);
+      const int q = static_cast<int>(ch.pairs[x].second & 0xffffffffu);
+      const int ib = ch.runs[static_cast<size_t>(p)];
+      const int ie = p + 1 < ch.nra ? ch.runs[static_cast<size_t>(p) + 1] : n1;
+      const int jb = ch.runs[static_cast<size_t>(ch.nra + q)];
+      const int je = q + 1 < ch.nrb ? ch.runs[static_cast<size_t>(ch.nra + q) + 1] : n2;
+      for (int io = ib; io < ie; ++io) {
+        const int jend = std::min(je, c.cut[static_cast<size_t>(io)] - op.a2);
+        if (jend <= jb) continue;
+        const Row r{S.cf[op.a1 + io], k.key[static_cast<size_t>(io)],
+                    ch.lower[static_cast<size_t>(io)],
+                    static_cast<uint64_t>(io) * static_cast<uint64_t>(n2)};
+        bool fits;
+        if (ch.dense) {
+          const int np = dense_row(S, r.cf, r.lower, r.at0, R.cf, R.lower, T.dense.data(),
+                                   P.cf.data(), P.last.data(), jb, jend,
+                                   static_cast<int>(P.key.size()), nwa);
+          for (int y = 0; y < np; ++y) {
+            const int jo = nw.j[static_cast<size_t>(y)];
+            P.key.push_back(r.key + R.key[jo]);
+            P.cf.push_back(nw.cf[static_cast<size_t>(y)]);
+            P.first.push_back(r.at0 + static_cast<uint64_t>(jo));
+            P.last.push_back(nw.last[static_cast<size_t>(y)]);
           }
+          fits = P.key.size() <= room;
+        } else {
+          fits = hashed_row(S, r, R, jb, jend, T, P, chunk0, ch.low, room);
+        }
+        if (!fits) {
+          clear_chunk(T, ch.dense, ch.low, P, chunk0);
+          return false;
         }
       }
-      clear_chunk();
     }
-  } catch (const Bombed&) {
-    // Nothing of the store was written: the term-by-term algorithm runs
-    // instead and raises the report in its own state.
-    clear_chunk();
-    return false;
+    clear_chunk(T, ch.dense, ch.low, P, chunk0);
+    chunk0 = P.key.size();
   }
+  return true;
+}
 
-  const size_t D = mkey.size();
-  const int ptb = S.nt + 1, s0 = S.itetop;
+// ------------------------------------------------------------ slot layout
 
-  // Creation order and slot counts; the peaks of nt and itetop.
-  std::vector<int>& len = S.wint;        // row cuts are no longer needed
-  std::vector<int>& byfirst = S.wint2;   // products in creation order
-  len.resize(D);
-  for (size_t m = 0; m < D; ++m) {
-    const int i = a1 + static_cast<int>(mfirst[m] / static_cast<uint64_t>(n2));
-    const int j = a2 + static_cast<int>(mfirst[m] % static_cast<uint64_t>(n2));
-    len[m] = merge_lists(S, i, j, 0, false);
-  }
-  order_by(mfirst, D, byfirst, S.wpairs, S.wsort);
-  // prefix[r]: slots of the first r products created (reuses wkey).
-  std::vector<uint64_t>& prefix = S.wkey;
-  prefix.resize(D + 1);
-  prefix[0] = 0;
+// Takes the products; leaves their slot counts, creation order and prefix
+// sums, and the peaks of nt and itetop the term-by-term loops reach; false
+// when a peak would pass a capacity.
+bool slot_layout(State& S, const Operands& op, const Products& P, SortSpace& sp, Layout& L) {
+  const size_t D = P.key.size();
+  L.len.resize(D);
+  for (size_t m = 0; m < D; ++m)
+    L.len[m] = merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), 0, false);
+  order_by(P.first, D, L.by_first, sp);
+  L.prefix.resize(D + 1);
+  L.prefix[0] = 0;
   for (size_t r = 0; r < D; ++r)
-    prefix[r + 1] = prefix[r] + static_cast<uint64_t>(len[static_cast<size_t>(byfirst[r])]);
-  uint64_t peak_slots = prefix[D];
-  size_t last = 0;  // product of the last pair of all
-  {
-    // A merging pair writes its slots above everything created before it.
-    // The products whose last pair merged, in the order of those pairs,
-    // walked beside the products in creation order.
-    std::vector<int>& merged = S.wint4;
-    std::vector<uint64_t>& at = S.wlow;  // operand lower parts: done with
-    merged.clear();
-    at.clear();
-    for (size_t m = 0; m < D; ++m) {
-      if (mlast[m] > mlast[last]) last = m;
-      if (mlast[m] == mfirst[m]) continue;
-      merged.push_back(static_cast<int>(m));
-      at.push_back(mlast[m]);
-    }
-    std::vector<int>& by_last = S.wint3;  // run starts: done with
-    order_by(at, at.size(), by_last, S.wpairs, S.wsort);
-    size_t r = 0;  // products created before the pair
-    for (const int x : by_last) {
-      const uint64_t g = at[static_cast<size_t>(x)];
-      while (r < D && mfirst[static_cast<size_t>(byfirst[r])] < g) ++r;
-      const size_t m = static_cast<size_t>(merged[static_cast<size_t>(x)]);
-      peak_slots = std::max(peak_slots, prefix[r] + static_cast<uint64_t>(len[m]));
-    }
+    L.prefix[r + 1] =
+        L.prefix[r] + static_cast<uint64_t>(L.len[static_cast<size_t>(L.by_first[r])]);
+  // A merging pair writes its slots above everything created before it.
+  // The products whose last pair merged, in the order of those pairs, are
+  // walked beside the products in creation order.
+  L.peak_slots = L.prefix[D];
+  L.last = 0;
+  L.merged.clear();
+  L.merged_at.clear();
+  for (size_t m = 0; m < D; ++m) {
+    if (P.last[m] > P.last[L.last]) L.last = m;
+    if (P.last[m] == P.first[m]) continue;
+    L.merged.push_back(static_cast<int>(m));
+    L.merged_at.push_back(P.last[m]);
   }
-  const bool ends_merged = D > 0 && mlast[last] != mfirst[last];
-  const long long peak_nt = static_cast<long long>(ptb) - 1 + static_cast<long long>(D) +
-                            (ends_merged ? 1 : 0);
-  if (peak_nt > S.NTERM ||
-      static_cast<long long>(s0) + static_cast<long long>(peak_slots) > S.NTOT)
-    return false;
+  order_by(L.merged_at, L.merged_at.size(), L.by_last, sp);
+  size_t r = 0;  // products created before the pair
+  for (const int x : L.by_last) {
+    const uint64_t g = L.merged_at[static_cast<size_t>(x)];
+    while (r < D && P.first[static_cast<size_t>(L.by_first[r])] < g) ++r;
+    const size_t m = static_cast<size_t>(L.merged[static_cast<size_t>(x)]);
+    L.peak_slots = std::max(L.peak_slots, L.prefix[r] + static_cast<uint64_t>(L.len[m]));
+  }
+  L.ends_merged = D > 0 && P.last[L.last] != P.first[L.last];
+  L.peak_nt = static_cast<long long>(S.nt) + static_cast<long long>(D) + (L.ends_merged ? 1 : 0);
+  return L.peak_nt <= S.NTERM &&
+         static_cast<long long>(S.itetop) + static_cast<long long>(L.peak_slots) <= S.NTOT;
+}
 
-  // Commit: slots in creation order, entries in canonical order.
-  std::vector<int>& start = S.wint3;  // first slot of each product
-  start.resize(D);
+// ------------------------------------------------------------ commit
+
+// Takes every phase result; writes the product into the store above nt
+// and itetop: factor slots in creation order, entries in canonical order,
+// the stale entry the last pair leaves when it merged, then the counters
+// and S.kp as the term-by-term loops leave them.
+void commit(State& S, const Operands& op, const Keys& k, const Cuts& c, const Products& P,
+            const Layout& L, SortSpace& sp, Placement& pl) {
+  const size_t D = P.key.size();
+  const int ptb = S.nt + 1, s0 = S.itetop;
+  pl.start.resize(D);
   for (size_t r = 0; r < D; ++r) {
-    const size_t m = static_cast<size_t>(byfirst[r]);
-    start[m] = s0 + static_cast<int>(prefix[r]) + 1;
-    const int i = a1 + static_cast<int>(mfirst[m] / static_cast<uint64_t>(n2));
-    const int j = a2 + static_cast<int>(mfirst[m] % static_cast<uint64_t>(n2));
-    merge_lists(S, i, j, start[m] - 1, true);
+    const size_t m = static_cast<size_t>(L.by_first[r]);
+    pl.start[m] = s0 + static_cast<int>(L.prefix[r]) + 1;
+    merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), pl.start[m] - 1, true);
   }
-  // Entries first in creation order (so that the term order can be read
-  // off the store), then put in canonical order.
-  std::vector<int>& rank = byfirst;
-  if (negative) {
+  // With a negative exponent the entries are first written in creation
+  // order, so that cmptrm can read the term order off the store.
+  if (k.negative) {
     for (size_t m = 0; m < D; ++m) {
       const int t = ptb + static_cast<int>(m);
-      S.itb[t] = start[m];
-      S.ite[t] = start[m] + len[m] - 1;
+      S.itb[t] = pl.start[m];
+      S.ite[t] = pl.start[m] + L.len[m] - 1;
     }
-    for (size_t m = 0; m < D; ++m) rank[m] = static_cast<int>(m);
-    std::sort(rank.begin(), rank.end(), [&](int x, int y) {
+    pl.rank.resize(D);
+    for (size_t m = 0; m < D; ++m) pl.rank[m] = static_cast<int>(m);
+    std::sort(pl.rank.begin(), pl.rank.end(), [&](int x, int y) {
       return cmptrm(S, ptb + x, ptb + y) > 0;
     });
   } else {
-    order_by(mkey, D, rank, S.wpairs, S.wsort);
+    order_by(P.key, D, pl.rank, sp);
   }
   for (size_t r = 0; r < D; ++r) {
-    const size_t m = static_cast<size_t>(rank[r]);
+    const size_t m = static_cast<size_t>(pl.rank[r]);
     const int t = ptb + static_cast<int>(r);
-    S.cf[t] = mcf[m];
-    S.itb[t] = start[m];
-    S.ite[t] = start[m] + len[m] - 1;
+    S.cf[t] = P.cf[m];
+    S.itb[t] = pl.start[m];
+    S.ite[t] = pl.start[m] + L.len[m] - 1;
   }
-  const int top = s0 + static_cast<int>(prefix[D]);
-  if (ends_merged) {
+  const int top = s0 + static_cast<int>(L.prefix[D]);
+  if (L.ends_merged) {
     // The last pair was merged: its term stays written above the product.
-    const int i = a1 + static_cast<int>(mlast[last] / static_cast<uint64_t>(n2));
-    const int j = a2 + static_cast<int>(mlast[last] % static_cast<uint64_t>(n2));
+    const int i = left_of(op, P.last[L.last]), j = right_of(op, P.last[L.last]);
     const int t = ptb + static_cast<int>(D);
     S.cf[t] = coef_mul(S, S.cf[i], S.cf[j]);
     S.itb[t] = top + 1;
     S.ite[t] = top + merge_lists(S, i, j, top, true);
   }
 
-  // Counters and the product record as the term-by-term loops leave them.
   if (D > 0) {
     settops(S, ptb - 1 + static_cast<int>(D), top);
-    S.maxnt = std::max(S.maxnt, static_cast<int>(peak_nt));
-    S.maxite = std::max(S.maxite, s0 + static_cast<int>(peak_slots));
+    S.maxnt = std::max(S.maxnt, static_cast<int>(L.peak_nt));
+    S.maxite = std::max(S.maxite, s0 + static_cast<int>(L.peak_slots));
   }
   KProd& kp = S.kp;
   kp.ptb = ptb;
   kp.lskip = 0;
-  kp.lfb = S.itb[b1];
-  kp.lfe = S.ite[b1];
-  const int jl = std::min(cut_last, b2);  // where the last row stopped
+  kp.lfb = S.itb[op.b1];
+  kp.lfe = S.ite[op.b1];
+  // where the last row stopped
+  const int jl = std::min(c.cut[static_cast<size_t>(op.n1 - 1)], op.b2);
   kp.rfb = S.itb[jl];
   kp.rfe = S.ite[jl];
+}
+
+// The phases before the commit, which write nothing of the store.
+bool plan(State& S, const Operands& op, MultWork& W) {
+  if (!operand_keys(S, op, W.tables.field_of, W.keys)) return false;
+  row_cuts(S, op, W.cuts);
+  if (!find_chunks(op, W.keys, W.chunks)) return false;
+  if (!accumulate(S, op, W.keys, W.cuts, W.chunks, W.tables, W.row_new, W.products))
+    return false;
+  return slot_layout(S, op, W.products, W.sort, W.layout);
+}
+
+}  // namespace
+
+bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
+  if (a1 < 1 || b1 < a1 || b1 > S.nt || a2 < 1 || b2 < a2 || b2 > S.nt)
+    return false;
+  const Operands op{a1, b1, a2, b2, b1 - a1 + 1, b2 - a2 + 1};
+  MultWork& W = work_of(S);
+  if (W.tables.dirty) W.tables.restore();
+  W.tables.dirty = true;  // until plan returns: an exception leaves it set
+  bool planned;
+  try {
+    planned = plan(S, op, W);
+  } catch (const Bombed&) {
+    // A coefficient operation of the accumulation raised a report. Nothing
+    // of the store is written yet: the term-by-term algorithm runs instead
+    // and raises the report in its own state. The catch is here rather
+    // than in mult because only here is it known that the store is still
+    // untouched; a report raised by the commit must not be taken for one
+    // of the accumulation.
+    return false;
+  }
+  W.tables.dirty = false;
+  if (!planned) return false;
+  commit(S, op, W.keys, W.cuts, W.products, W.layout, W.sort, W.placement);
   return true;
 }
 

@@ -10,7 +10,9 @@ namespace zyp {
 void multz(State& S, int a1, int b1, int a2, int b2);
 // The product of mult formed at once (algebra/fastmul.cpp), with the tops
 // and peaks mult would leave; false, with the store untouched, where the
-// term-by-term algorithm must form it (it ends nothing itself).
+// term-by-term algorithm must form it, also when a coefficient operation
+// raised a report (it catches that itself, and the term-by-term algorithm
+// raises the report again in its own state).
 bool mult_fast(State& S, int a1, int b1, int a2, int b2);
 
 }  // namespace zyp

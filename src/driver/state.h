@@ -203,19 +203,14 @@ struct State {
   // a signal handler reads it to say where a run was stopped.
   volatile std::sig_atomic_t* line_watch = nullptr;
 
-  // ---- work memory of the fast product and ordering paths
-  // (algebra/fastmul.cpp, store/order.cpp). Kept for the whole run so that a
-  // call does not allocate anew; nothing in it outlives the call that fills
-  // it, except that `wvarf` and `wtable` are left all -1 and `whash` all
-  // empty (~0).
-  std::vector<int> wvarf;                 // per variable: its key field
-  std::vector<int64_t> wfield;            // per key field: bounds, weight
-  std::vector<uint64_t> wkey, wkey2, wfirst, wlast, wlow, whash;
-  std::vector<int> wint, wint2, wint3, wint4, wtable, whval;
-  std::vector<Coef> wcf, wnewc;
-  std::vector<int> wnewj;
-  std::vector<uint64_t> wnewl;
-  std::vector<std::pair<uint64_t, uint64_t>> wpairs, wsort;
+  // ---- work memory of the fast product and ordering paths, each owned by
+  // its layer and known only to it (algebra/fastmul.cpp, store/order.cpp),
+  // made on first use and kept so that a call does not allocate anew. It
+  // holds no data from one call to the next (the tables it keeps are empty,
+  // or marked to be emptied by the next call that uses them), so a copy of
+  // the State shares it safely.
+  std::shared_ptr<void> mult_work;
+  std::shared_ptr<void> order_work;
   bool fast_paths = true;  // false: term by term (RunOptions; tests compare the two)
   // Largest coefficient, in bits of numerator and denominator together,
   // that zypbig makes before it stops the run with WorkLimit (0: no

@@ -2,6 +2,7 @@
 // variables combined, terms of a sum ascending by cmptrm with like terms
 // merged.
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -239,18 +240,38 @@ bool phase1_fast(State& S, int ib, int& ie) {
   return true;
 }
 
+// Work memory of phase2_fast (State::order_work): nothing in it outlives
+// the call that fills it.
+struct OrderWork {
+  std::vector<int> idx;    // the terms to sort, then sorted
+  std::vector<Coef> sums;  // per group of like terms: its coefficient
+  std::vector<int> heads;  // per group: its first term
+  std::vector<int> ends;   // per group: the head's first and last slot
+};
+
+// The State's work memory, made on first use (out of line, so that the
+// making stays out of phase2_fast).
+[[gnu::noinline]] void make_work(State& S) { S.order_work = std::make_shared<OrderWork>(); }
+
+OrderWork& work_of(State& S) {
+  if (!S.order_work) [[unlikely]] make_work(S);
+  return *static_cast<OrderWork*>(S.order_work.get());
+}
+
 // Phase 2 as one stable sort: the terms in canonical order, like terms
 // combined into the first of them with the coefficients added in term
 // order. The terms removed leave copies of the last term past the new end,
 // as the insertion's shifting leaves them. False, with nothing changed,
-// when a coefficient addition ends the run (the insertion then reports it
-// in its own state).
+// when a coefficient addition ends the run: the insertion then reports it
+// in its own state. (The catch is here rather than in order() because
+// only here is it known that the store is not yet written.)
 bool phase2_fast(State& S, int ib, int& ie) {
   bool sorted = true;
   for (int i = ib; i < ie && sorted; ++i)
     sorted = !coef_zero_order(S.cf[i + 1]) && cmptrm(S, i, i + 1) > 0;
   if (sorted) return true;
-  std::vector<int>& idx = S.wint;
+  OrderWork& W = work_of(S);
+  std::vector<int>& idx = W.idx;
   idx.clear();
   idx.push_back(ib);  // the first term stays whatever its coefficient
   for (int i = ib + 1; i <= ie; ++i)
@@ -259,8 +280,8 @@ bool phase2_fast(State& S, int ib, int& ie) {
                    [&](int a, int b) { return cmptrm(S, a, b) > 0; });
   // Groups of like terms: the first keeps its factors, the others' shares
   // are added to it in term order (a stable sort keeps that order).
-  std::vector<Coef>& sums = S.wcf;
-  std::vector<int>& heads = S.wint2;
+  std::vector<Coef>& sums = W.sums;
+  std::vector<int>& heads = W.heads;
   sums.clear();
   heads.clear();
   try {
@@ -276,7 +297,7 @@ bool phase2_fast(State& S, int ib, int& ie) {
     return false;
   }
   const Entry last = entry(S, ie);
-  std::vector<int>& ends = S.wint3;
+  std::vector<int>& ends = W.ends;
   ends.resize(heads.size() * 2);
   for (size_t k = 0; k < heads.size(); ++k) {
     ends[2 * k] = S.itb[heads[k]];

@@ -100,6 +100,24 @@ const Shape kShapes[] = {
     {40, 0, 1, 40, 0.1},      {2, 0, 40, 120, 0.9},     {3, 0, 2000, 45, 0.9},
 };
 
+// The factors of the new term nt, from slot top + 1 on (none: the constant
+// factor).
+void put_factors(State& S, int top, const std::vector<std::pair<int, int>>& f) {
+  S.itb[S.nt] = top + 1;
+  int k = top;
+  for (auto [v, e] : f) {
+    ++k;
+    S.ivar[k] = v;
+    S.iexp[k] = e;
+  }
+  if (k == top) {
+    ++k;
+    S.ivar[k] = 2;
+    S.iexp[k] = 0;
+  }
+  zyp::settop(S, k);
+}
+
 struct Gen {
   std::mt19937_64 rng;
   explicit Gen(uint64_t seed) : rng(seed) {}
@@ -141,19 +159,7 @@ struct Gen {
     const int top = S.itetop;
     zyp::newtrm(S);
     S.cf[S.nt] = coef(S);
-    S.itb[S.nt] = top + 1;
-    int k = top;
-    for (auto [v, e] : f) {
-      ++k;
-      S.ivar[k] = v;
-      S.iexp[k] = e;
-    }
-    if (k == top) {
-      ++k;
-      S.ivar[k] = 2;
-      S.iexp[k] = 0;
-    }
-    zyp::settop(S, k);
+    put_factors(S, top, f);
   }
 
   // A sum for variable v: in canonical order (ordered by the reference),
@@ -316,6 +322,71 @@ TEST(FastPath, OperandOutOfOrderAndExponentOverflow) {
   EXPECT_TRUE(bombs([&] { zyp::mult(S, S.ise[V.z], S.ise[V.z], S.ise[V.z], S.ise[V.z]); }));
   EXPECT_TRUE(bombs([&] { zypref::mult(*R2, R2->ise[V.z], R2->ise[V.z], R2->ise[V.z], R2->ise[V.z]); }));
   EXPECT_EQ(differences(S, *R2), "");
+}
+
+// A fast product abandoned by an exception in its accumulation (zyprat: an
+// overflow; zypbig: the caller's bound on coefficients) right after its
+// first pair, then a product with the same keys in the same State and in a
+// copy made after the exception (the two share their work memory). The
+// first pair's table entry, dense or hashed, names product 0; a product
+// that meets that key only in its last row, when product 0 is another,
+// shows any entry the abandoned accumulation left behind.
+TEST(FastPath, ProductAfterAnAbandonedAccumulation) {
+  const std::string build = zyptest::build_name();
+  if (build == "real") GTEST_SKIP() << "no coefficient operation of this build raises";
+  using FactorList = std::vector<std::pair<int, int>>;  // x, y, z: 3, 4, 5
+  struct Case {
+    const char* table;
+    std::vector<FactorList> terms;  // the first is the constant term
+  };
+  std::vector<FactorList> wide;
+  for (int k = 0; k < 20; ++k) wide.push_back(k == 0 ? FactorList{} : FactorList{{3, 800 * k}});
+  const Case cases[] = {{"dense", {{}, {{3, 1}}, {{4, 1}}, {{5, 1}}}}, {"hashed", wide}};
+  for (const Case& c : cases) {
+    Vars V;
+    State& S = *V.S;
+    // The sum of v: the case's terms, the first two with coefficients c0
+    // and c1, the others with 1; the first last when `first_last`.
+    auto sum = [&](int v, Coef c0, Coef c1, bool first_last) {
+      const int first = S.nt + 1;
+      const size_t n = c.terms.size();
+      for (size_t r = 0; r < n; ++r) {
+        const size_t t = first_last ? (r + 1) % n : r;
+        const int top = S.itetop;
+        zyp::newtrm(S);
+        S.cf[S.nt] = t == 0 ? c0 : t == 1 ? c1 : q(1);
+        put_factors(S, top, c.terms[t]);
+      }
+      zyp::defsum(S, v, first, S.nt);
+    };
+    // Its square leaves 32 bits (zyprat) or the bound set below (zypbig).
+    Coef large = q(70000);
+    if (build == "big")
+      for (int k = 0; k < 3; ++k) large = zyp::coef_mul(S, large, large);
+    const int A = var(S, "a"), B = var(S, "b"), C = var(S, "c"), D = var(S, "d");
+    sum(A, large, q(1), false);
+    sum(B, q(1), large, false);
+    S.max_coef_bits = 200;
+    bool raised = false;
+    try {
+      zyp::mult(S, S.isb[A], S.ise[A], S.isb[B], S.ise[B]);
+    } catch (const zyp::Bombed&) {
+      raised = true;
+    } catch (const zyp::WorkLimit&) {
+      raised = true;
+    }
+    ASSERT_TRUE(raised) << c.table;
+    S.max_coef_bits = 0;
+    sum(C, q(2), q(3), true);
+    sum(D, q(1), q(5), false);
+    auto R = std::make_unique<State>(S);
+    auto copy = std::make_unique<State>(S);
+    zypref::mult(*R, R->isb[C], R->ise[C], R->isb[D], R->ise[D]);
+    zyp::mult(S, S.isb[C], S.ise[C], S.isb[D], S.ise[D]);
+    zyp::mult(*copy, copy->isb[C], copy->ise[C], copy->isb[D], copy->ise[D]);
+    EXPECT_EQ(differences(S, *R), "") << c.table << " table";
+    EXPECT_EQ(differences(*copy, *R), "") << c.table << " table, in the copy";
+  }
 }
 
 }  // namespace
