@@ -13,12 +13,6 @@ namespace zyp {
 
 namespace {
 
-// Column k of the command line; columns past the line read as blanks, so
-// an operator cut off at the end of the line fails its own check.
-char col(const State& S, int k) {
-  return (k >= 1 && k <= NCOL) ? S.cline[k] : ' ';
-}
-
 // Whole-sum equality: the factor spans slot by slot, then the number of
 // terms and the coefficients term by term. Term boundaries inside the
 // span are not compared.

@@ -14,15 +14,6 @@
 
 namespace zyp {
 
-namespace {
-
-// Column k of the command line; columns outside 1..127 read as blank.
-char col(const State& S, int k) {
-  return (k >= 1 && k <= NCOL) ? S.cline[k] : ' ';
-}
-
-}  // namespace
-
 // def NAME = TERM, or def NAME followed by one term per line up to a blank
 // line. The terms are ordered and expanded as the scratch sum, then handed
 // over, so the old value of NAME is used inside its own definition.

@@ -13,11 +13,6 @@ namespace zyp {
 
 namespace {
 
-// Column k of the command line; columns outside 1..127 read as blank.
-char col(const State& S, int k) {
-  return (k >= 1 && k <= NCOL) ? S.cline[k] : ' ';
-}
-
 enum class Kind { num, var, sum };
 
 }  // namespace

@@ -15,6 +15,10 @@ namespace zyp {
 // writes the count line: "readin3" when the input ends first, "NINL",
 // "NINCH", "readin1" for a duplicate label, and on a label line the
 // reports of nxt, nxtch and numl.
+// Column k of the command line; columns outside 1..127 read as blanks, so
+// a word cut off at the end of the line fails its own check.
+inline char col(const State& S, int k) { return (k >= 1 && k <= NCOL) ? S.cline[k] : ' '; }
+
 void readin(State& S);
 // Fetches batch line line + 1 into cline0 as stored and into cline with
 // its comment blanked, from column 1; true when nothing is left of it

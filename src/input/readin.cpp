@@ -8,9 +8,6 @@
 
 namespace zyp {
 
-// Column k of the command line; columns past the line read as blanks.
-static char col(const State& S, int k) { return k <= NCOL ? S.cline[k] : ' '; }
-
 static bool reads(const State& S, int k, const char* text) {
   for (int j = 0; text[j] != '\0'; ++j)
     if (col(S, k + j) != text[j]) return false;

@@ -13,8 +13,6 @@ namespace zyp {
 
 namespace {
 
-char at(const State& S, int k) { return k >= 1 && k <= NCOL ? S.cline[k] : ' '; }
-
 // The digit columns first..last as text ("getint1" when the run is empty,
 // which is where it ran to the end of the line).
 std::string_view digits(State& S, int first, int last) {
@@ -32,8 +30,8 @@ int rational_coef(State& S, int start, Coef& c) {
   int p = fndnb(S, start, NCOL);
   if (p == -1) return -1;
   int q = p;
-  if (at(S, p) == '-' || at(S, p) == '+') {
-    if (at(S, p) == '-') s = -1;
+  if (col(S, p) == '-' || col(S, p) == '+') {
+    if (col(S, p) == '-') s = -1;
     q = fndnb(S, p + 1, NCOL);
     if (q == -1) {
       c = coef_int(s);
@@ -41,7 +39,7 @@ int rational_coef(State& S, int start, Coef& c) {
     }
   }
   next = q;
-  if (!isdigitc(S, at(S, q))) {
+  if (!isdigitc(S, col(S, q))) {
     c = coef_int(s);
     return next;
   }
@@ -51,8 +49,8 @@ int rational_coef(State& S, int start, Coef& c) {
 
   int z = 0;  // column after the number, when it ends in a known way
   int a = e;
-  if (at(S, e) == '.') {
-    if (e + 1 <= NCOL && isdigitc(S, at(S, e + 1))) {
+  if (col(S, e) == '.') {
+    if (e + 1 <= NCOL && isdigitc(S, col(S, e + 1))) {
       int f = fndnd(S, e + 1, NCOL);
       v.decimal(digits(S, e + 1, f - 1));
       z = f;
@@ -64,19 +62,19 @@ int rational_coef(State& S, int start, Coef& c) {
     bool slash = false;
     if (a > NCOL) {
       next = -1;
-    } else if (at(S, a) == '/') {
+    } else if (col(S, a) == '/') {
       slash = true;
-    } else if (at(S, a) == ' ') {
+    } else if (col(S, a) == ' ') {
       a = fndnb(S, a, NCOL);
       if (a == -1) next = -1;
-      else if (at(S, a) == '/') slash = true;
+      else if (col(S, a) == '/') slash = true;
       else next = a;
     } else {
       next = a;
     }
     if (slash) {
       int b = nxtnb(S, a + 1, NCOL);
-      if (!isdigitc(S, at(S, b))) {
+      if (!isdigitc(S, col(S, b))) {
         next = a;
       } else {
         int f = fndnd(S, b, NCOL);
@@ -86,7 +84,7 @@ int rational_coef(State& S, int start, Coef& c) {
     }
   }
   if (z != 0) {
-    if (at(S, z) == '.') z += 1;
+    if (col(S, z) == '.') z += 1;
     next = fndnb(S, z, NCOL);
   }
   c = v.done(s);

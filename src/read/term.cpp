@@ -7,15 +7,6 @@
 
 namespace zyp {
 
-namespace {
-
-// Column k of the command line; columns outside 1..127 read as blank.
-char col(const State& S, int k) {
-  return (k >= 1 && k <= NCOL) ? S.cline[k] : ' ';
-}
-
-}  // namespace
-
 // One term from column `start` to the end of the line, appended at nt + 1.
 // Factors are stored as written; order() sorts and merges them later.
 void term(State& S, int start) {
