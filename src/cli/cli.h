@@ -14,6 +14,7 @@ struct CommandLine {
   bool script_named = false;
   std::string output;             // "-": standard output
   Caps caps = kDefaultCaps;
+  WarnMode warnings = WarnMode::on;  // --strict, -w/--no-warnings
 };
 
 // Reads argv into `cl`. Returns "" when the command line is valid, else the
@@ -25,7 +26,10 @@ std::string usage_text();
 std::string version_text();
 // Bytes the tables of these capacities take at most.
 double table_bytes(const Caps& c);
-// The standard-error lines after a fatal report (each ends in a newline).
-std::string report_summary(const RunResult& r, const Caps& c);
+// The standard-error lines after a fatal report, each beginning with the
+// script `file` (as named) and the place in it, ending in a newline: the
+// tag and its reason, the run's hint, then the remedy or, for a capacity,
+// the option that raises it.
+std::string report_summary(const RunResult& r, const Caps& c, const std::string& file);
 
 }  // namespace zyp

@@ -1,5 +1,6 @@
 // Program entry: the command line, the script and output files, and the
 // signals that stop a run. Everything else is the run (zyp::run).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,22 +44,49 @@ std::string shown(const std::string& name, bool output) {
   return "\"" + name + "\"";
 }
 
-// The whole text of the script; false when it cannot be opened or read (a
-// folder opens but does not read).
-bool slurp(const std::string& name, std::string& text) {
-  std::FILE* in = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
-  if (in == nullptr) return false;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
-  const bool ok = std::ferror(in) == 0;
-  if (in != stdin) std::fclose(in);
-  return ok;
+// The script, read line by line as the run asks for its batches, so that
+// standard input can be typed or piped batch by batch. Only the columns a
+// command line can use are kept of a longer line (with one more, so that a
+// carriage return before the newline is still seen and dropped).
+class ScriptReader {
+ public:
+  explicit ScriptReader(std::FILE* in) : in_(in) {}
+  bool next(std::string& line) {
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = getc_unlocked(in_)) != EOF) {
+      any = true;
+      if (c == '\n') break;
+      if (line.size() < kKeep) line.push_back(static_cast<char>(c));
+    }
+    if (c == EOF && std::ferror(in_) != 0) {
+      error_ = errno;
+      return false;
+    }
+    if (!any) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+  }
+  int error() const { return error_; }
+
+ private:
+  static constexpr size_t kKeep = zyp::NCOL + 1;
+  std::FILE* in_;
+  int error_ = 0;
+};
+
+// "FILE:LINE:" or "FILE:LINE:COLUMN:" as editors read it.
+std::string place(const std::string& file, int line, int column) {
+  std::string s = file + ":" + std::to_string(line) + ":";
+  if (column > 0) s += std::to_string(column) + ":";
+  return s;
 }
 
 // ---- signals: the run is stopped at once; what was written stays.
 
 volatile std::sig_atomic_t g_line = 0;
+char g_script[256];  // the script's name as messages show it
 
 void put_number(char* buf, size_t& n, long v) {
   char d[24];
@@ -78,13 +106,15 @@ extern "C" void on_stop(int sig) {
     while (*s != '\0' && n < sizeof buf - 24) buf[n++] = *s++;
   };
   put(zyp::cfg::kProgram);
-  put(sig == SIGINT ? ": stopped by SIGINT" : ": stopped by SIGTERM");
+  put(": ");
+  put(g_script);
+  put(":");
   if (g_line > 0) {
-    put(" in the command at input line ");
     put_number(buf, n, g_line);
-  } else {
-    put(" before the first command");
+    put(":");
   }
+  put(sig == SIGINT ? " stopped by SIGINT" : " stopped by SIGTERM");
+  put(g_line > 0 ? " in the command on this line" : " before the first command");
   buf[n++] = '\n';
   ssize_t w = write(STDERR_FILENO, buf, n);
   (void)w;
@@ -130,20 +160,35 @@ static int program_main(int argc, char** argv) {
                 std::to_string(static_cast<long long>(need / 1048576)) + " MiB; the machine has " +
                 std::to_string(static_cast<long long>(have / 1048576)) + " MiB)");
 
-  std::string text;
-  if (!slurp(cl.script, text))
+  std::FILE* in = cl.script == "-" ? stdin : std::fopen(cl.script.c_str(), "rb");
+  struct stat st {};
+  if (in != nullptr && fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (in != stdin) std::fclose(in);
+    in = nullptr;
+    errno = EISDIR;
+  }
+  if (in == nullptr)
     return fail("cannot read input file " + shown(cl.script, false) + ": " +
                 std::strerror(errno));
+  ScriptReader reader(in);
   std::FILE* out = cl.output == "-" ? stdout : std::fopen(cl.output.c_str(), "wb");
   if (out == nullptr)
     return fail("cannot create output file " + shown(cl.output, true) + ": " +
                 std::strerror(errno));
+  const std::string file = cl.script;  // as named: zypin, a path, or -
+  std::snprintf(g_script, sizeof g_script, "%s", file.c_str());
 
   install_handlers();
   int write_errno = 0;
   zyp::RunOptions opt;
   opt.caps = cl.caps;
   opt.line_watch = &g_line;
+  opt.source = [&reader](std::string& line) { return reader.next(line); };
+  opt.warnings = cl.warnings;
+  opt.on_warning = [&file](const zyp::Warning& w) {
+    const std::string l = prog + ": " + place(file, w.line, w.column) + " warning: " + w.text + "\n";
+    std::fputs(l.c_str(), stderr);
+  };
   opt.sink = [&](std::string_view s) {
     if (std::fwrite(s.data(), 1, s.size(), out) != s.size() || std::fflush(out) != 0) {
       write_errno = errno;
@@ -158,18 +203,22 @@ static int program_main(int argc, char** argv) {
     return sink(s);
   };
   try {
-    r = zyp::run(text, now, opt);
+    r = zyp::run(std::string(), now, opt);
   } catch (const std::bad_alloc&) {
     if (!wrote) return fail("out of memory for the script and the tables of these capacities");
     return fail("out of memory during the run; the output is kept up to the command that was running");
   }
+  if (in != stdin) std::fclose(in);
   const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
+  if (reader.error() != 0)
+    return fail("cannot read input file " + shown(cl.script, false) + ": " +
+                std::strerror(reader.error()));
   if (r.status == 2 || !closed) {
     if (write_errno == 0) write_errno = errno;
     return fail("cannot write output file " + shown(cl.output, true) + ": " +
                 std::strerror(write_errno));
   }
-  if (r.status == 1) std::cerr << zyp::report_summary(r, cl.caps);
+  if (r.status == 1) std::cerr << zyp::report_summary(r, cl.caps, file);
   return r.status;
 }
 

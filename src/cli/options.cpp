@@ -61,6 +61,8 @@ std::string parse_command_line(int argc, char** argv, CommandLine& cl) {
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {"output", required_argument, nullptr, 'o'},
+      {"strict", no_argument, nullptr, 'S'},
+      {"no-warnings", no_argument, nullptr, 'w'},
   };
   for (int i = 0; i < static_cast<int>(std::size(kCapOptions)); ++i)
     longs.push_back({kCapOptions[i].name, required_argument, nullptr, kCapBase + i});
@@ -69,15 +71,18 @@ std::string parse_command_line(int argc, char** argv, CommandLine& cl) {
   optind = 0;   // a fresh scan (the parser keeps state between calls)
   opterr = 0;   // messages are ours
   bool have_output = false;
+  bool strict = false, quiet = false;
   for (;;) {
     int idx = -1;
-    const int c = getopt_long(argc, argv, ":hVo:", longs.data(), &idx);
+    const int c = getopt_long(argc, argv, ":hVo:w", longs.data(), &idx);
     if (c == -1) break;
     const std::string given = optind >= 1 && optind <= argc && argv[optind - 1] != nullptr
                                   ? argv[optind - 1] : "";
     switch (c) {
       case 'h': cl.help = true; break;
       case 'V': cl.version = true; break;
+      case 'S': strict = true; break;
+      case 'w': quiet = true; break;
       case 'o':
         if (*optarg == '\0') return "option '-o' needs a file name";
         cl.output = optarg;
@@ -105,6 +110,8 @@ std::string parse_command_line(int argc, char** argv, CommandLine& cl) {
       return std::string("only one script may be named (also given: '") + argv[optind + 1] + "')";
   }
   if (!have_output) cl.output = cl.script_named ? "-" : "zypout";
+  // --strict wins over --no-warnings, in either order.
+  cl.warnings = strict ? WarnMode::strict : quiet ? WarnMode::off : WarnMode::on;
   return "";
 }
 
@@ -124,6 +131,8 @@ std::string usage_text() {
     u += l + o.what + " (default " + std::to_string(kDefaultCaps.*o.field) + ")\n";
   }
   u +=
+      "      --strict       end the run with a fatal report at the first warning\n"
+      "  -w, --no-warnings  give no warnings (--strict wins when both are given)\n"
       "  -h, --help         show this help and exit\n"
       "  -V, --version      show the version and the default capacities and exit\n"
       "\n"
@@ -139,11 +148,21 @@ std::string usage_text() {
 }
 
 std::string version_text() {
+  std::string lang = cfg::kVersion;
+  while (!lang.empty() && lang.front() == ' ') lang.erase(0, 1);
+  while (!lang.empty() && lang.back() == ' ') lang.pop_back();
   std::string v = program() + " (zyp) " ZYP_VERSION "\n" + cfg::kCoefKind + "\n" +
+                  "language: \"" + lang +
+                  "\", as the first line of every output shows: the command language\n"
+                  "  and output layout this release reproduces, dated 20 June 1985\n"
                   "default capacities:";
   for (const auto& o : kCapOptions)
     v += std::string(" --") + o.name + "=" + std::to_string(kDefaultCaps.*o.field);
-  return v + "\n";
+  v += "\n"
+       "Copyright (c) 2026 the zyp developers.\n"
+       "License: MIT (see the LICENSE file). This is free software: you may use,\n"
+       "change and pass it on. There is NO WARRANTY, to the extent permitted by law.\n";
+  return v;
 }
 
 double table_bytes(const Caps& c) {
@@ -155,15 +174,22 @@ double table_bytes(const Caps& c) {
          (c.ninl + 1.0) * 2 * in + c.ninch + 1.0;
 }
 
-std::string report_summary(const RunResult& r, const Caps& c) {
+std::string report_summary(const RunResult& r, const Caps& c, const std::string& file) {
   std::string_view tag = r.tag;
   while (!tag.empty() && tag.front() == ' ') tag.remove_prefix(1);
   while (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
-  std::string s = program() + ": fatal report \"" + std::string(tag) + "\" at input line " +
-                  std::to_string(r.line);
-  if (const ReportText* t = report_text(tag)) s += std::string(": ") + t->reason;
+  std::string at = file + ":" + std::to_string(r.file_line) + ":";
+  if (r.column > 0) at += std::to_string(r.column) + ":";
+  const std::string head = program() + ": " + at + " ";
+  std::string s = head + "fatal report \"" + std::string(tag) + "\"";
+  const ReportText* t = report_text(tag);
+  if (t != nullptr) s += std::string(": ") + t->reason;
   s += "\n";
-  if (r.kind != 4) return s;
+  if (!r.hint.empty()) s += head + "note: " + r.hint + "\n";
+  if (r.kind != 4) {
+    if (t != nullptr) s += head + "note: " + t->remedy + "\n";
+    return s;
+  }  if (r.kind != 4) return s;
   // A capacity report: name the option that raises it.
   struct Store {
     const char* tag;
@@ -189,7 +215,7 @@ std::string report_summary(const RunResult& r, const Caps& c) {
     for (size_t i = 0; i < t.size(); ++i)
       same = same && (tag[i] == t[i] || tag[i] == t[i] - 'A' + 'a');
     if (same)
-      s += program() + ": " + st.what + " (" + st.tag + " = " + std::to_string(st.value) +
+      s += head + st.what + " (" + st.tag + " = " + std::to_string(st.value) +
            "); run again with a larger --" + st.option + "\n";
   }
   return s;

@@ -88,6 +88,7 @@ bool iftest(State& S) {
 
   int c = nxtch(S, nb.last + 1, NCOL);
   int j = 1;
+  S.shift += c - 1;  // the command after the test now starts in column 1
   for (int i = c; i <= NCOL; ++i) S.cline[j++] = S.cline[i];
   for (; j <= NCOL; ++j) S.cline[j] = ' ';
   for (int i = 1; i <= NCOL; ++i) S.cline0[i] = S.cline[i];

@@ -13,6 +13,13 @@ namespace zyp {
 // Fatal report: raises Bombed with the kind, the tag and the input line;
 // never returns. The run entry writes the report (monitor/run.cpp).
 [[noreturn]] void bomb(const State& S, int kind, const char* tag);
+// The same, naming column `col` of the command line as the place.
+[[noreturn]] void bomb_at(const State& S, int kind, const char* tag, int col);
+// A warning at column `col` of the command line (0: the command's first
+// column) with the tag --strict raises: given once per script line and
+// tag, handed to the warning sink and kept for the result; under --strict
+// it ends the run (kind 3). Nothing is written to the output.
+void warn(State& S, int col, const char* tag, std::string_view text);
 // Writes one output line (a newline is added); with a sink, once 64 KiB
 // are held, hands them over as flush_out does.
 void wline(State& S, std::string_view text);

@@ -75,7 +75,43 @@ void flush_out(State& S) {
 
 // ------------------------------------------------------------ fatal report
 
-void bomb(const State& S, int kind, const char* tag) { throw Bombed{kind, tag, S.line}; }
+// The script line the run is at: the line being read while a batch is
+// read, else the line of the current command.
+static int script_line(const State& S) {
+  if (S.reading) return std::max(S.file_line, 1);
+  return S.line >= 1 ? S.batch_first + S.line - 1 : std::max(S.batch_first - 1, 1);
+}
+
+static int script_column(const State& S, int col) {
+  return col >= 1 ? col + S.shift : 0;
+}
+
+void bomb(const State& S, int kind, const char* tag) {
+  throw Bombed{kind, tag, S.line, script_line(S), 0};
+}
+
+void bomb_at(const State& S, int kind, const char* tag, int col) {
+  throw Bombed{kind, tag, S.line, script_line(S), script_column(S, col)};
+}
+
+// ------------------------------------------------------------ warnings
+
+void warn(State& S, int col, const char* tag, std::string_view text) {
+  if (S.warn_mode == WarnMode::off) return;
+  const int line = script_line(S);
+  if (!S.warned.emplace(line, tag).second) return;
+  Warning w;
+  w.line = line;
+  w.column = script_column(S, col >= 1 ? col : 1);
+  std::string_view t = tag;
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  w.tag = std::string(t);
+  w.text = std::string(text);
+  S.warnings.push_back(w);
+  if (S.on_warning) S.on_warning(w);
+  if (S.warn_mode == WarnMode::strict) bomb_at(S, 3, tag, col >= 1 ? col : 1);
+}
 
 // ------------------------------------------------------------ exponents
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,22 @@ struct State;
 using CommandHook = std::function<void(State&)>;
 // Takes the output as the run writes it; returns false when it was lost.
 using OutputSink = std::function<bool(std::string_view)>;
+// Gives the next line of the script (without its newline) in `line`;
+// false at the end of the script. A batch is read as far as its flush or
+// end input line only, so a source may wait for lines still being typed.
+using LineSource = std::function<bool(std::string& line)>;
+
+// A warning: a reading of the script that is valid but most likely not
+// what was meant. Line and column count from 1 in the script as written
+// (column 0: not known); `tag` is the report tag --strict would raise.
+struct Warning {
+  int line = 0;
+  int column = 0;
+  std::string tag;
+  std::string text;
+};
+using WarningSink = std::function<void(const Warning&)>;
+enum class WarnMode { off, on, strict };
 
 struct State {
   explicit State(const Caps& c = kDefaultCaps);
@@ -193,13 +210,29 @@ struct State {
   int tay0 = 0, tay1 = 0, tay2 = 0;  // numbers of A?0, A?1, A?2 (0: not yet)
 
   // ---- the outside world
-  std::vector<std::string> input;    // lines of "zypin"
-  size_t inpos = 0;                  // next input line to read
+  LineSource source;                 // the script; empty: the lines of `input`
+  std::vector<std::string> input;    // lines of the script when there is no source
+  size_t inpos = 0;                  // next line of `input` to read
+  // Where the run is in the script as written: lines read so far, the
+  // script line of the batch's first line, the columns the current
+  // command line was moved left, and whether a batch is being read.
+  int file_line = 0;
+  int batch_first = 1;
+  int shift = 0;
+  bool reading = false;
+  // Warnings (see Warning): given once per script line and tag.
+  WarnMode warn_mode = WarnMode::on;
+  WarningSink on_warning;            // may be empty
+  std::vector<Warning> warnings;     // every warning given, in order
+  std::set<std::pair<int, const char*>> warned;  // (line, tag) already given
+  // A short hint for the summary of a fatal report raised while it is set
+  // (for instance, the definition list that was never closed).
+  std::string hint;
   std::string out;                   // output not yet handed to the sink
   OutputSink sink;                   // empty: the whole output stays in out
   ClockFn clock;
   CommandHook after_command;         // may be empty
-  // Set to the input line of each command before it runs (may be null);
+  // Set to the script line of each command before it runs (may be null);
   // a signal handler reads it to say where a run was stopped.
   volatile std::sig_atomic_t* line_watch = nullptr;
 
@@ -229,7 +262,9 @@ struct State {
 struct Bombed {
   int kind = 0;
   const char* tag = nullptr;
-  int line = 0;  // the input line of the command that raised it
+  int line = 0;       // the input line of the command that raised it
+  int file_line = 0;  // the same line counted in the script as written
+  int column = 0;     // its column in the script (0: not known)
 };
 // Thrown when the sink refuses output; the run ends at once.
 struct OutputLost {};
@@ -245,6 +280,9 @@ struct RunOptions {
   volatile std::sig_atomic_t* line_watch = nullptr;
   size_t max_coef_bits = 0;          // see State::max_coef_bits
   bool fast_paths = true;            // see State::fast_paths
+  LineSource source;                 // empty: the input text is the script
+  WarnMode warnings = WarnMode::on;  // strict: a warning ends the run
+  WarningSink on_warning;            // called as each warning is given
 };
 
 // Outcome of one run.
@@ -257,6 +295,13 @@ struct RunResult {
   int kind = 0;
   std::string tag;
   int line = 0;
+  // Where that is in the script as written (column 0: not known), and a
+  // hint for the user when the run had one.
+  int file_line = 0;
+  int column = 0;
+  std::string hint;
+  // Every warning given, in the order given (also with a fatal report).
+  std::vector<Warning> warnings;
 };
 
 }  // namespace zyp

@@ -27,6 +27,15 @@ static int firstnb(const char* buf) {
   return -1;
 }
 
+// The next line of the script from the source, or from `input` when the
+// State has no source.
+static bool next_script_line(State& S, std::string& line) {
+  if (S.source) return S.source(line);
+  if (S.inpos >= S.input.size()) return false;
+  line = S.input[S.inpos++];
+  return true;
+}
+
 void readin(State& S) {
   // The labels of the previous batch are forgotten (a label made later
   // starts undefined in numl): the table is touched only as far as used.
@@ -34,11 +43,16 @@ void readin(State& S) {
   S.line = 0;
   S.nlin = 0;
   S.nlab = 0;
+  S.reading = true;
+  S.shift = 0;
+  S.batch_first = S.file_line + 1;
   int p = 1;  // next free position of linch
+  std::string held;
   for (;;) {
     // A batch must end with its terminating line before the file ends.
-    if (S.inpos >= S.input.size()) bomb(S, 3, tag::readin3);
-    const std::string& src = S.input[S.inpos++];
+    if (!next_script_line(S, held)) bomb(S, 3, tag::readin3);
+    S.file_line += 1;
+    const std::string& src = held;
     std::memset(S.cline + 1, ' ', NCOL);
     std::memcpy(S.cline + 1, src.data(), std::min<size_t>(src.size(), NCOL));
     int n = lastnb(S.cline);
@@ -72,6 +86,7 @@ void readin(State& S) {
         (reads(S, f, "end") && col(S, f + 3) == ' ' && reads(S, f + 4, "in")))
       break;
   }
+  S.reading = false;
   wline(S, std::string(cfg::kLead) + "number of lines in input file=" +
                fw(S.nlin, 5) + " labels=" + fw(S.nlab, 2) +
                "  characters=" + fw(p, 6));
@@ -100,7 +115,9 @@ bool nxtlin(State& S) {
   if (c > 0) std::memset(S.cline + c, ' ', static_cast<size_t>(NCOL - c + 1));
 
   int f = firstnb(S.cline);
+  S.shift = 0;
   if (f == -1) return true;
+  S.shift = f - 1;
   if (f > 1) {
     std::memmove(S.cline + 1, S.cline + f, static_cast<size_t>(NCOL - f + 1));
     std::memset(S.cline + NCOL - f + 2, ' ', static_cast<size_t>(f - 1));

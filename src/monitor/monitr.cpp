@@ -78,7 +78,7 @@ void monitr(State& S) {
     }
     timing(S);
     if (S.np >= 2) echo(S);
-    if (S.line_watch != nullptr) *S.line_watch = S.line;
+    if (S.line_watch != nullptr) *S.line_watch = S.batch_first + S.line - 1;
     bool end = dispatch(S);
     coef_collect(S);
     if (S.after_command) S.after_command(S);

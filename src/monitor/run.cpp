@@ -104,16 +104,18 @@ void init_state(State& S) {
   }
 }
 
-static void split_lines(const std::string& text, std::vector<std::string>& out) {
-  size_t i = 0;
-  while (i < text.size()) {
+// A source of the lines of a script held as text (carriage returns before
+// the newline dropped), read as the batches ask for them.
+static LineSource text_lines(const std::string& text) {
+  return [&text, i = size_t{0}](std::string& line) mutable {
+    if (i >= text.size()) return false;
     size_t j = text.find('\n', i);
     if (j == std::string::npos) j = text.size();
-    std::string l = text.substr(i, j - i);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    out.push_back(std::move(l));
+    line.assign(text, i, j - i);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     i = j + 1;
-  }
+    return true;
+  };
 }
 
 RunResult run(const std::string& input_text, ClockFn clockfn,
@@ -132,7 +134,9 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
   S->line_watch = opt.line_watch;
   S->max_coef_bits = opt.max_coef_bits;
   S->fast_paths = opt.fast_paths;
-  split_lines(input_text, S->input);
+  S->source = opt.source ? opt.source : text_lines(input_text);
+  S->warn_mode = opt.warnings;
+  S->on_warning = opt.on_warning;
   RunResult r;
   try {
     try {
@@ -159,6 +163,9 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
       r.kind = b.kind;
       r.tag = b.tag != nullptr ? std::string(b.tag, 8) : "";
       r.line = b.line;
+      r.file_line = b.file_line;
+      r.column = b.column;
+      r.hint = S->hint;
       if (b.tag != nullptr) {
         try {
           write_report(*S, b.kind, b.tag);
@@ -174,6 +181,7 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
     r.status = 3;
   }
   r.out = std::move(S->out);
+  r.warnings = std::move(S->warnings);
   return r;
 }
 

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r.status == 1 && r.kind != 0) {
     // One line on stderr; a capacity the command line sets adds a line
     // that names its option.
-    const std::string s = zyp::report_summary(r, c);
+    const std::string s = zyp::report_summary(r, c, "zypin");
     const long lines = std::count(s.begin(), s.end(), '\n');
     const bool settable = r.kind == 4 && r.tag.find("NDIND") == std::string::npos &&
                           r.tag.find("MITAY") == std::string::npos &&

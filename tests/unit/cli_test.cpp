@@ -243,9 +243,11 @@ TEST_F(Program, FatalReportSummaryOnStandardError) {
   put("zypin", "order x\r\nBad\r\nend input\r\n");  // line ends of either kind
   Outcome o = run("");
   EXPECT_EQ(o.status, 1);
-  const std::string head = kProg + ": fatal report \"bad cmnd\" at input line 2";
-  EXPECT_EQ(o.err.substr(0, head.size()), head);
-  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1);
+  // The place as editors read it, the reason, and what to do.
+  EXPECT_EQ(o.err, kProg + ": zypin:2: fatal report \"bad cmnd\": the line does not begin with "
+                           "a command word\n" +
+                       kProg + ": zypin:2: note: check the command word; commands are lower case, "
+                               "comments begin with * in column 1 or ;\n");
   auto v = lines_of(zyptest::read_file(dir_ / "zypout"));
   ASSERT_GE(v.size(), 7u);
   EXPECT_EQ(v[6], kLead + "bad cmnd");
@@ -262,7 +264,7 @@ TEST_F(Program, CapacitiesChosenAtRunTime) {
       "count n = g\nnp = 2\nprint n\nend input\n");
   Outcome o = run("cap.zyp");
   EXPECT_EQ(o.status, 1);
-  EXPECT_NE(o.err.find(kProg + ": the scratch term store is full (NTERMT = 1250); "
+  EXPECT_NE(o.err.find(kProg + ": cap.zyp:15: the scratch term store is full (NTERMT = 1250); "
                                "run again with a larger --nterm\n"),
             std::string::npos)
       << o.err;
@@ -316,7 +318,6 @@ TEST_F(Program, MemoryLimitsEndWithOneLine) {
     const char* err;  // the start of the line on standard error
   };
   const Case cases[] = {
-      {"big.zyp", ": out of memory"},
       {"--ntot 100000000 small.zyp", ": out of memory for the script and the tables"},
       {"--nterm 10000000 small.zyp", ": out of memory for the script and the tables"},
   };
@@ -333,6 +334,14 @@ TEST_F(Program, MemoryLimitsEndWithOneLine) {
     EXPECT_EQ(err.rfind(kProg + c.err, 0), 0u) << c.args << ": " << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.args;
   }
+  // A script far larger than the memory is read batch by batch: its first
+  // batch stops at the line store's capacity (80 lines of 100 characters),
+  // long before the memory runs out.
+  EXPECT_EQ(limited("big.zyp"), 1);
+  const std::string err = zyptest::read_file(dir_ / ".stderr");
+  EXPECT_NE(err.find("big.zyp:81: the line store of a batch is full (NINCH = 8000)"),
+            std::string::npos)
+      << err;
 #endif
 }
 
@@ -362,9 +371,13 @@ TEST_F(Program, SignalKeepsTheOutputWritten) {
     EXPECT_GE(out.size(), 10000u);
     EXPECT_EQ(out.rfind(" job run  ", 0), 0u);
     const std::string err = zyptest::read_file(dir_ / ".stderr");
-    const std::string want = kProg + (sig == SIGINT ? ": stopped by SIGINT" : ": stopped by SIGTERM") +
-                             " in the command at input line ";
+    // zypin:4: or zypin:5: (print or goto), then the signal.
+    const std::string want = kProg + ": zypin:";
     EXPECT_EQ(err.substr(0, want.size()), want) << err;
+    EXPECT_NE(err.find(sig == SIGINT ? ": stopped by SIGINT in the command on this line\n"
+                                     : ": stopped by SIGTERM in the command on this line\n"),
+              std::string::npos)
+        << err;
   }
 }
 
