@@ -1,7 +1,9 @@
 # Installs the build into a fresh prefix and checks the layout: programs in
 # bin, one compressed man page per program, the manual, the licence (as
 # written and in Debian's form), the changelog and the examples in the doc
-# folder; then runs an installed program on an installed example.
+# folder; then runs an installed program on an installed example, once in
+# a folder of its own and once by the command the manual shows, with this
+# prefix in place of /usr and a home folder of the test's.
 # Called as: cmake -DBUILD=<build dir> -DPREFIX=<prefix> -DPROGRAMS=a,b
 #            -DSOURCE=<source dir> -P install_test.cmake
 file(REMOVE_RECURSE "${PREFIX}")
@@ -54,5 +56,25 @@ execute_process(COMMAND "${PREFIX}/bin/zyprat" WORKING_DIRECTORY "${run}" RESULT
 file(READ "${run}/zypout" out)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "time used=")
   message(FATAL_ERROR "installed zyprat did not run the example: ${rc}")
+endif()
+
+# The manual's command for an installed example, run by the shell as shown.
+file(STRINGS "${SOURCE}/docs/manual.md" shown REGEX "^    cp -r /usr/share/doc/zyp/examples/")
+list(LENGTH shown n)
+if(NOT n EQUAL 1)
+  message(FATAL_ERROR "docs/manual.md shows ${n} commands that copy an installed example, not one")
+endif()
+string(STRIP "${shown}" shown)
+string(REPLACE "/usr/share/doc/zyp" "${doc}" cmd "${shown}")
+set(home "${PREFIX}/home")
+file(MAKE_DIRECTORY "${home}")
+execute_process(COMMAND env "HOME=${home}" "PATH=${PREFIX}/bin:$ENV{PATH}" sh -c "${cmd}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "time used=")
+  message(FATAL_ERROR "the manual's command\n  ${shown}\nfailed (${rc}) on the installed tree:\n${err}${out}")
+endif()
+file(GLOB_RECURSE stray "${doc}/examples/*/zypout")
+if(stray)
+  message(FATAL_ERROR "the manual's command wrote into the installed examples: ${stray}")
 endif()
 file(REMOVE_RECURSE "${PREFIX}")
