@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -151,10 +152,17 @@ std::string version_text() {
   std::string lang = cfg::kVersion;
   while (!lang.empty() && lang.front() == ' ') lang.erase(0, 1);
   while (!lang.empty() && lang.back() == ' ') lang.pop_back();
+  // The language is dated yy/m/d (85/6/20; zypreal's 85/6/21).
+  int yy = 0, mm = 0, dd = 0;
+  static const char* const kMonths[] = {"January", "February", "March", "April", "May", "June", "July",
+                                        "August", "September", "October", "November", "December"};
+  std::string date;
+  if (std::sscanf(lang.c_str(), "version %d/%d/%d", &yy, &mm, &dd) == 3 && mm >= 1 && mm <= 12)
+    date = ", dated " + std::to_string(dd) + " " + kMonths[mm - 1] + " " + std::to_string(1900 + yy);
   std::string v = program() + " (zyp) " ZYP_VERSION "\n" + cfg::kCoefKind + "\n" +
                   "language: \"" + lang +
                   "\", as the first line of every output shows: the command language\n"
-                  "  and output layout this release reproduces, dated 20 June 1985\n"
+                  "  and output layout this release reproduces" + date + "\n"
                   "default capacities:";
   for (const auto& o : kCapOptions)
     v += std::string(" --") + o.name + "=" + std::to_string(kDefaultCaps.*o.field);
