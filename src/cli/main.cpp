@@ -14,6 +14,7 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "coef/coef.h"
 #include "monitor/monitor.h"
 
 namespace {
@@ -177,6 +178,7 @@ static int program_main(int argc, char** argv) {
                 std::strerror(errno));
   const std::string file = cl.script;  // as named: zypin, a path, or -
   std::snprintf(g_script, sizeof g_script, "%s", file.c_str());
+  if constexpr (zyp::cfg::kBig) zyp::coef_exit_on_memory_failure(g_script, &g_line, fileno(out));
 
   install_handlers();
   int write_errno = 0;
@@ -206,7 +208,8 @@ static int program_main(int argc, char** argv) {
     r = zyp::run(std::string(), now, opt);
   } catch (const std::bad_alloc&) {
     if (!wrote) return fail("out of memory for the script and the tables of these capacities");
-    return fail("out of memory during the run; the output is kept up to the command that was running");
+    return fail((g_line > 0 ? place(file, g_line, 0) : file + ":") +
+                " out of memory during the run; the output is kept up to the command that was running");
   }
   if (in != stdin) std::fclose(in);
   const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;

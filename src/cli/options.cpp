@@ -27,6 +27,7 @@ struct CapOption {
   int Caps::*field;
   int min;
   const char* what;
+  const char* value = "N";  // the value's name in --help
 };
 const CapOption kCapOptions[] = {
     {"nterm", &Caps::nterm, 2, "terms in the term store (scratch store: half)"},
@@ -36,6 +37,7 @@ const CapOption kCapOptions[] = {
     {"ninl", &Caps::ninl, 1, "lines of one batch"},
     {"nlab", &Caps::nlab, 1, "labels of one batch"},
     {"nder", &Caps::nder, 1, "derivative definitions"},
+    {"coefmem", &Caps::coefmem, 1, "MiB the large coefficients may take (zypbig only)", "MIB"},
 };
 constexpr int kCapBase = 256;  // getopt value of the first capacity option
 
@@ -127,7 +129,7 @@ std::string usage_text() {
       "\n"
       "  -o, --output=FILE  write the output to FILE ('-': standard output)\n";
   for (const auto& o : kCapOptions) {
-    std::string l = std::string("      --") + o.name + "=N";
+    std::string l = std::string("      --") + o.name + "=" + o.value;
     l.resize(21, ' ');
     u += l + o.what + " (default " + std::to_string(kDefaultCaps.*o.field) + ")\n";
   }
@@ -204,6 +206,7 @@ std::string report_summary(const RunResult& r, const Caps& c, const std::string&
     const char* what;
     int value;
     const char* option;
+    const char* unit = "";
   };
   const Store stores[] = {
       {"NTERM", "the term store is full", c.nterm, "nterm"},
@@ -215,6 +218,7 @@ std::string report_summary(const RunResult& r, const Caps& c, const std::string&
       {"NINL", "a batch has too many lines", c.ninl, "ninl"},
       {"NLAB", "the label table is full", c.nlab, "nlab"},
       {"NDER", "the derivative table is full", c.nder, "nder"},
+      {"COEFMEM", "the coefficient pool is full", c.coefmem, "coefmem", " MiB"},
   };
   for (const auto& st : stores) {
     std::string_view t = st.tag;
@@ -223,7 +227,7 @@ std::string report_summary(const RunResult& r, const Caps& c, const std::string&
     for (size_t i = 0; i < t.size(); ++i)
       same = same && (tag[i] == t[i] || tag[i] == t[i] - 'A' + 'a');
     if (same)
-      s += head + st.what + " (" + st.tag + " = " + std::to_string(st.value) +
+      s += head + st.what + " (" + st.tag + " = " + std::to_string(st.value) + st.unit +
            "); run again with a larger --" + st.option + "\n";
   }
   return s;

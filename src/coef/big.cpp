@@ -4,14 +4,17 @@
 //  - both parts within 64 bits (nh = dh = 0): products and sums of whole
 //    numbers take one machine operation with an overflow check, no gcd;
 //  - both parts within 125 bits: 128-bit arithmetic, binary gcd;
-//  - beyond: GMP integers in the run's pool (see coef_collect).
+//  - beyond: GMP integers in the run's pool (see coef_collect), which
+//    holds at most the capacity COEFMEM (see room).
 // Every result is what zyprat computes (the same reductions, the same
 // values left unreduced: fractions as read, sign changes, reciprocals), only
 // never out of range: where zyprat ends the run with an overflow report,
 // zypbig goes on exactly.
 #include <gmpxx.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -59,6 +62,7 @@ bool both_whole64(Coef a, Coef b) {
 struct Entry {
   mpz_class n, d;          // d is left unused for a whole number
   Entry* next_free = nullptr;
+  size_t bytes = 0;        // what the value counts against the capacity
   bool one = false;        // the denominator is 1
   bool used = false;
   bool mark = false;
@@ -67,24 +71,69 @@ struct Entry {
 const mpz_class kOne(1);
 const mpz_class& den_of(const Entry& e) { return e.one ? kOne : e.d; }
 
+// The capacity counts each value the pool holds by its size alone: 8 bytes
+// a limb of its numerator and denominator and a fixed share for its entry.
+// So the count, and the place where it reaches the capacity, follow from
+// the values the algorithm makes, whatever the machine or its allocator.
+constexpr size_t kEntryBytes = 64;
+constexpr size_t kLimbBytes = 8;
+size_t limbs(const mpz_class& z) { return mpz_size(z.get_mpz_t()); }
+
 struct Pool {
+  explicit Pool(const State& S);
+  ~Pool();
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+  const State* owner;      // the run whose values these are
   std::deque<Entry> entries;
   Entry* free = nullptr;
   size_t live = 0;         // entries in use after the last collection
   size_t made = 0;         // entries handed out since then
+  size_t bytes = 0;        // bytes of the values in use (kEntryBytes, kLimbBytes)
+  size_t live_bytes = 0;   // the same after the last collection
+  size_t cap = 0;          // COEFMEM in bytes
   mpz_class s[7];          // work values of the long operations
 };
 
+// What the program's memory failure hook needs (coef_exit_on_memory_failure):
+// set once before the run; the pool of that run, whose State holds the
+// output not yet written.
+struct ExitHook {
+  bool on = false;
+  const char* script = "";
+  const volatile std::sig_atomic_t* line = nullptr;
+  int out_fd = -1;
+};
+ExitHook g_exit;
+const Pool* g_program_pool = nullptr;
+
+Pool::Pool(const State& S) : owner(&S), cap(static_cast<size_t>(S.COEFMEM) << 20) {
+  if (g_exit.on) g_program_pool = this;
+}
+Pool::~Pool() {
+  if (g_program_pool == this) g_program_pool = nullptr;
+}
+
 Pool& pool_of(State& S) {
-  if (!S.coef_pool) S.coef_pool = std::make_shared<Pool>();
+  if (!S.coef_pool) S.coef_pool = std::make_shared<Pool>(S);
   return *static_cast<Pool*>(S.coef_pool.get());
 }
+
+// The capacity must hold the values in use and `more` bytes of a value
+// about to be made: checked before the GMP operation that makes it, so
+// that a full pool ends the run with its report before the memory goes.
+void room(State& S, const Pool& P, size_t more) {
+  if (more > P.cap || P.bytes > P.cap - more) bomb(S, 4, tag::COEFMEM);
+}
+size_t value_bytes(size_t nlimbs) { return kEntryBytes + kLimbBytes * nlimbs; }
 
 // Puts an entry no term holds on the free list, its storage kept.
 void release(Pool& P, Entry& e) {
   e.used = false;
   e.next_free = P.free;
   P.free = &e;
+  P.bytes -= e.bytes;
+  e.bytes = 0;
 }
 
 Entry& entry(Coef a) {
@@ -120,13 +169,18 @@ Coef make(State& S, const mpz_class& n, const mpz_class& d, bool reduced) {
       mpz_sizeinbase(n.get_mpz_t(), 2) + mpz_sizeinbase(d.get_mpz_t(), 2) > S.max_coef_bits)
     throw WorkLimit{};
   Pool& P = pool_of(S);
+  const bool one = d == 1;
+  const size_t vb = value_bytes(limbs(n) + (one ? 0 : limbs(d)));
+  room(S, P, vb);
   Entry* e = P.free;
   if (e) P.free = e->next_free;
   else e = &P.entries.emplace_back();
   mpz_set(e->n.get_mpz_t(), n.get_mpz_t());
-  e->one = d == 1;
+  e->one = one;
   if (!e->one) mpz_set(e->d.get_mpz_t(), d.get_mpz_t());
   e->used = true;
+  e->bytes = vb;
+  P.bytes += vb;
   P.made += 1;
   return Coef{static_cast<int64_t>(reinterpret_cast<intptr_t>(e)), reduced ? 1 : 0,
               sgn(e->n), cfg::kBigMark};
@@ -236,8 +290,10 @@ bool reduced_big(Coef a) { return is_big(a) && a.d == 1; }
   if (reduced_big(b) && is_one_word(a)) return b;
   Pool& P = pool_of(S);
   const Parts x = parts(P.s, a, 0), y = parts(P.s, b, 1);
+  const bool ints = x.d == 1 && y.d == 1;
+  room(S, P, value_bytes(limbs(x.n) + limbs(y.n) + (ints ? 0 : limbs(x.d) + limbs(y.d))));
   mpz_mul(P.s[4].get_mpz_t(), x.n.get_mpz_t(), y.n.get_mpz_t());
-  if (x.d == 1 && y.d == 1) return make(S, P.s[4], kOne, true);
+  if (ints) return make(S, P.s[4], kOne, true);
   mpz_mul(P.s[5].get_mpz_t(), x.d.get_mpz_t(), y.d.get_mpz_t());
   return reduce_big(S, P.s[4], P.s[5]);
 }
@@ -264,9 +320,12 @@ bool reduced_big(Coef a) { return is_big(a) && a.d == 1; }
   Pool& P = pool_of(S);
   const Parts x = parts(P.s, a, 0), y = parts(P.s, b, 1);
   if (x.d == 1 && y.d == 1) {
+    room(S, P, value_bytes(std::max(limbs(x.n), limbs(y.n)) + 1));
     mpz_add(P.s[4].get_mpz_t(), x.n.get_mpz_t(), y.n.get_mpz_t());
     return make(S, P.s[4], kOne, true);
   }
+  room(S, P, value_bytes(std::max(limbs(x.n) + limbs(y.d), limbs(y.n) + limbs(x.d)) + 1 +
+                         limbs(x.d) + limbs(y.d)));
   mpz_mul(P.s[4].get_mpz_t(), x.n.get_mpz_t(), y.d.get_mpz_t());
   mpz_addmul(P.s[4].get_mpz_t(), y.n.get_mpz_t(), x.d.get_mpz_t());
   mpz_mul(P.s[5].get_mpz_t(), x.d.get_mpz_t(), y.d.get_mpz_t());
@@ -381,8 +440,8 @@ int coef_cmp(Coef a, Coef b) {
     const i128 x = i128{a.n} * b.d, y = i128{a.d} * b.n;
     return x < y ? -1 : (x > y ? 1 : 0);
   }
-  Pool P;  // the operands have no State here
-  const Parts x = parts(P.s, a, 0), y = parts(P.s, b, 1);
+  mpz_class w[4];  // the operands have no State here
+  const Parts x = parts(w, a, 0), y = parts(w, b, 1);
   const int c = cmp(x.n * y.d, x.d * y.n);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
@@ -516,12 +575,17 @@ const char* const kDumpHeading = "        i  itn  itd  itb  ite";
 // Marks the pool entries held by the term store (up to the top and the
 // spare terms above it, which a dump shows) and by the whole scratch store,
 // and frees the rest. Runs only once enough entries were handed out since
-// the last collection, so a command costs nothing while few are made; and
+// the last collection, or the values no term holds may take enough of the
+// capacity (as much as the live ones, at least 16 MiB, at most an eighth
+// of the capacity), so a command costs nothing while few are made; and
 // never while a copy of the State shares the pool.
 void coef_collect(State& S) {
   if (!S.coef_pool || S.coef_pool.use_count() > 1) return;
   Pool& P = pool_of(S);
-  if (P.made < std::max<size_t>(4096, P.live)) return;
+  const size_t spent = P.bytes > P.live_bytes ? P.bytes - P.live_bytes : 0;
+  if (P.made < std::max<size_t>(4096, P.live) &&
+      spent < std::min(std::max<size_t>(size_t{16} << 20, P.live_bytes), P.cap / 8))
+    return;
   auto mark = [](const Table<Coef>& t, size_t top) {
     top = std::min(top, t.size() == 0 ? 0 : t.size() - 1);
     for (size_t i = 1; i <= top; ++i)
@@ -530,11 +594,13 @@ void coef_collect(State& S) {
   mark(S.cf, static_cast<size_t>(std::max(S.nt, 0)) + 4);
   mark(S.cft, S.cft.size());
   P.live = 0;
+  P.live_bytes = 0;
   for (Entry& e : P.entries) {
     if (!e.used) continue;
     if (e.mark) {
       e.mark = false;
       P.live += 1;
+      P.live_bytes += e.bytes;
       continue;
     }
     // The storage stays for the next value, unless it is large.
@@ -588,6 +654,76 @@ Coef coef_add_own(State& S, Coef acc, Coef c) {
 
 size_t coef_pool_size(const State& S) {
   return S.coef_pool ? static_cast<const Pool*>(S.coef_pool.get())->entries.size() : 0;
+}
+
+// ------------------------------------------------------------ memory failure
+
+namespace {
+
+void write_all(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+// GMP could not have the memory it asked for and may not be returned to:
+// the output the run holds (whole lines, as wline adds them) goes out
+// after what the program wrote before, then one line on standard error,
+// and the process ends. Nothing here allocates.
+[[noreturn]] void out_of_memory() {
+  if (g_program_pool != nullptr && g_exit.out_fd >= 0) {
+    const std::string& o = g_program_pool->owner->out;
+    const size_t end = o.rfind('\n');
+    if (end != std::string::npos) write_all(g_exit.out_fd, o.data(), end + 1);
+  }
+  char buf[512];
+  size_t k = 0;
+  auto put = [&](const char* t) {
+    while (*t != '\0' && k < sizeof buf - 1) buf[k++] = *t++;
+  };
+  put(cfg::kProgram);
+  put(": ");
+  put(g_exit.script);
+  put(":");
+  const long line = g_exit.line != nullptr ? *g_exit.line : 0;
+  if (line > 0) {
+    char d[24];
+    int m = 0;
+    for (long v = line; v > 0 && m < 20; v /= 10) d[m++] = static_cast<char>('0' + v % 10);
+    while (m > 0 && k < sizeof buf - 1) buf[k++] = d[--m];
+    put(":");
+  }
+  put(" out of memory for coefficients; the output is kept up to the command that was"
+      " running (a smaller --coefmem ends such a run with a capacity report)");
+  buf[k++] = '\n';
+  write_all(STDERR_FILENO, buf, k);
+  _exit(2);
+}
+
+void* gmp_allocate(size_t n) {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (p == nullptr) out_of_memory();
+  return p;
+}
+
+void* gmp_reallocate(void* p, size_t, size_t n) {
+  void* q = std::realloc(p, n == 0 ? 1 : n);
+  if (q == nullptr) out_of_memory();
+  return q;
+}
+
+void gmp_free(void* p, size_t) { std::free(p); }
+
+}  // namespace
+
+void coef_exit_on_memory_failure(const char* script, const volatile std::sig_atomic_t* line,
+                                 int out_fd) {
+  g_exit = ExitHook{true, script, line, out_fd};
+  mp_set_memory_functions(gmp_allocate, gmp_reallocate, gmp_free);
 }
 
 // ------------------------------------------------------------ reader

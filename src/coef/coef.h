@@ -83,6 +83,15 @@ Coef coef_add_own(State& S, Coef acc, Coef c);
 // others): the high-water mark of their number.
 size_t coef_pool_size(const State& S);
 
+// For a program, not a library: from now on, memory that GMP cannot have
+// ends the process at once with status 2 (GMP's memory functions may
+// neither return nor throw). The output of the run not yet handed to its
+// sink is written to `out_fd` up to its last whole line, and one line on
+// standard error names `script` and the script line `*line` (the run's
+// line watch; 0: none). zypbig only (the others take no memory of GMP).
+void coef_exit_on_memory_failure(const char* script, const volatile std::sig_atomic_t* line,
+                                 int out_fd);
+
 // Value of a variable's first coefficient used as a named exponent
 // ("getexp11" when not whole, "getexp13" when outside 16 bits).
 int coef_exponent(State& S, Coef a);

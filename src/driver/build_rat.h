@@ -57,6 +57,7 @@ inline constexpr const char MITAY[] = "MITAY   ";
 inline constexpr const char NTERMT[] = "NTERMT  ";
 inline constexpr const char NTOTT[] = "NTOTT   ";
 inline constexpr const char maxjp[] = "  max jp";
+inline constexpr const char COEFMEM[] = "COEFMEM ";   // zypbig: the coefficient pool
 // monitor
 inline constexpr const char monitr1[] = "monitr1 ";
 inline constexpr const char useorder[] = "useorder";

@@ -23,7 +23,7 @@ int digits(long long v) {
 State::State(const Caps& c)
     : NTERM(c.nterm), NTOT(c.ntot), NVAR(c.nvar), NINCH(c.ninch),
       NINL(c.ninl), NLAB(c.nlab), NDER(c.nder), NTERMT(c.nterm / 2),
-      NTOTT(c.ntot / 2),
+      NTOTT(c.ntot / 2), COEFMEM(c.coefmem),
       cf(NTERM + 5), itb(NTERM + 5), ite(NTERM + 5),
       iexp(NTOT + 12), ivar(NTOT + 12),
       lpv(NVAR + 1), ios(NVAR + 1), iosi(NVAR + 2), isb(NVAR + 1),

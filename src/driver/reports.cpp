@@ -29,6 +29,8 @@ const ReportText kReports[] = {
      "run again with a larger --ntot (the scratch store is half of it)"},
     {"max jp", "a substitution needs a power above the 30th of a many-term sum",
      "keep powers of a substituted many-term sum at 30 or below, or lower maxe"},
+    {"COEFMEM", "the large coefficients of zypbig fill the memory their pool may take",
+     "run again with a larger --coefmem (in MiB)"},
     // ---- command loop and control
     {"monitr1", "the character table is damaged", "report this as a fault of the program"},
     {"useorder", "the truncation variable (the first name used) was given a sum",

@@ -37,6 +37,9 @@ struct Caps {
   int ninl = cfg::NINL;    // lines of one batch
   int nlab = cfg::NLAB;    // labels of one batch
   int nder = 70;           // derivative definitions
+  // MiB the large coefficients of zypbig may take in its pool (counted
+  // from their values, so the same on every machine); no banner field
+  int coefmem = 512;
 };
 inline constexpr Caps kDefaultCaps{};
 
@@ -139,6 +142,7 @@ struct State {
   int NLAB;                  // labels of one batch
   int NDER;                  // derivative entries
   int NTERMT, NTOTT;         // scratch stores: half of NTERM and NTOT
+  int COEFMEM;               // MiB of zypbig's coefficient pool
 
   // ---- term store
   // (spare elements past the capacity: see newtrm and settop)

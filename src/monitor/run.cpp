@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "driver/driver.h"
 #include "monitor/monitor.h"
@@ -179,6 +180,21 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
     r.status = 2;
   } catch (const WorkLimit&) {
     r.status = 3;
+  } catch (const std::bad_alloc&) {
+    // Memory ran out (a table, the line store, the output, work memory):
+    // the sink still gets the output up to its last whole line, the echo
+    // of the command that was running included, and the caller the
+    // exception (the program: one line on standard error, status 2). No
+    // report is written: it would need memory, and none of the system's
+    // reports says this.
+    const size_t end = S->out.rfind('\n');
+    S->out.erase(end == std::string::npos ? 0 : end + 1);
+    try {
+      flush_out(*S);
+    } catch (const OutputLost&) {
+      // the output is lost as well; the memory failure is what is told
+    }
+    throw;
   }
   r.out = std::move(S->out);
   r.warnings = std::move(S->warnings);
