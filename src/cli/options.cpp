@@ -199,7 +199,7 @@ std::string report_summary(const RunResult& r, const Caps& c, const std::string&
   if (r.kind != 4) {
     if (t != nullptr) s += head + "note: " + t->remedy + "\n";
     return s;
-  }  if (r.kind != 4) return s;
+  }
   // A capacity report: name the option that raises it.
   struct Store {
     const char* tag;
