@@ -90,6 +90,11 @@ void defcmd(State& S) {
   if (eq != -1) {
     term(S, eq + 1);
   } else {
+    const int x = n.last < NCOL ? fndnb(S, n.last + 1, NCOL) : -1;
+    if (x != -1)
+      warn(S, x, tag::ignored,
+           "without = after the name, def reads the terms from the next lines up to a blank line "
+           "and ignores the text from here; write def NAME = TERM for a single term");
     const int begun = S.batch_first + S.line - 1;
     for (;;) {
       const bool skip = nxtlin(S);
