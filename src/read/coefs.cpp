@@ -137,6 +137,23 @@ int real_coef(State& S, int start, Coef& c) {
                           " divided by the next factor; write the value as a decimal (0.5, not 1/2)";
     warn(S, k, tag::realfrac, w);
   }
+  // The reader goes on at the next letter, * or /: a sign, digit or point
+  // before it is lost ("1 + x" is x).
+  if (next > k) {
+    const int f = fndnb(S, k, next - 1);
+    if (f != -1) {
+      const char x = S.cline[f];
+      if (x == '+' || x == '-' || x == '.' || x == '(' || isdigitc(S, x))
+        warn(S, f, tag::termskip,
+             std::string("the ") + x +
+                 " here is skipped: a term is a coefficient and a product of names, so only a "
+                 "name may follow" +
+                 (x == '+' || x == '-'
+                      ? "; a term holds no sums: write each term on its own line of a def list"
+                      : "; write a number only as the coefficient at the start of the term or "
+                        "as an exponent"));
+    }
+  }
   c = v.done(s);
   return next;
 }
