@@ -76,8 +76,9 @@ void term(State& S, int start) {
       if (c == ',' || c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}') {
         warn(S, j, tag::namechar,
              std::string("the name ") + std::string(S.cline + n.first, n.last - n.first + 1) +
-                 " holds " + c + ", which ends no name and groups nothing; separate names "
-                 "and factors by blanks only");
+                 " holds the character '" + c +
+                 "', which ends no name and groups nothing; separate names and factors by "
+                 "blanks only");
         break;
       }
     }

@@ -139,7 +139,7 @@ const std::vector<Case>& cases() {
       {"1.5e-3", kAll, "order x\ndef f = 1.5e-3\nend input\n",
        {{2, 12, "not a power of ten", "sciform"}}},
       {"order e, x, y", kAll, "order e, x, y\nend input\n",
-       {{1, 8, "the name e, holds ,", "namechar"}}},
+       {{1, 8, "the name e, holds the character ','", "namechar"}}},
       {"a script that means what it says", kAll,
        "order e x y\nmaxe = 2\ndef f\n1\ne x\ne^2 y\n\ndef p = 0.5\ncompute g = f ^ p\n"
        "print g\nthe derivative of x wrt e is y\ndi d = df/de\nprint d\nend input\n",
