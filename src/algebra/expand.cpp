@@ -1,5 +1,7 @@
 // Series power R := (1 + X)^p by the binomial series.
 #include <algorithm>
+#include <climits>
+#include <string>
 
 #include "algebra/algebra.h"
 #include "coef/coef.h"
@@ -24,6 +26,48 @@ void copy_term(State& S, int t) {
     S.iexp[k] = S.iexp[g];
   }
   settop(S, k);
+}
+
+std::string name_of(const State& S, int v) {
+  std::string n;
+  for (int j = 0; j < S.lpv[v]; ++j) n += S.pv[v][j];
+  return n;
+}
+
+// The series of (1 + X)^p stopped at nb powers with p not a whole number
+// from 0 to nb (q is p - nb, not zero). Term k of the series holds X^k,
+// whose lowest power of the truncation variable is k times the lowest power
+// L of X and is never cancelled: the first power left out, nb + 1, still
+// had terms up to maxe when (nb + 1) L <= maxe. Then a warning says which
+// nb gives every term up to maxe, or that none does.
+void warn_cut(State& S, int A, int B, int xb, int xe, Coef q) {
+  long long L = LLONG_MAX;
+  for (int t = xb; t <= xe; ++t) {
+    long long e = 0;
+    for (int g = S.itb[t]; g <= S.ite[t]; ++g)
+      if (S.ivar[g] == 2) e = S.iexp[g];
+    L = std::min(L, e);
+  }
+  if ((static_cast<long long>(S.nb) + 1) * L > S.maxe) return;
+  // p = nb + k, a whole number above nb: the series ends by itself at k.
+  int k = 0;
+  const bool whole = coef_term_number(q, k, INT_MAX) &&
+                     coef_binom_done(coef_add(S, q, coef_int(-static_cast<long long>(k))));
+  long long need = -1;  // -1: no nb gives every term
+  if (L > 0) need = S.maxe / L;
+  if (whole) need = need == -1 ? S.nb + static_cast<long long>(k)
+                               : std::min<long long>(need, S.nb + static_cast<long long>(k));
+  const std::string e = name_of(S, 2), a = name_of(S, A);
+  std::string w = "the binomial series of " + a + " ^ " + name_of(S, B) + " (" + a +
+                  " = 1 + X) stops after nb = " + std::to_string(S.nb) + " powers of X";
+  if (need >= 0)
+    w += ", so its terms from " + e + "^" + std::to_string((S.nb + 1LL) * L) +
+         " on are incomplete (maxe = " + std::to_string(S.maxe) + "); set nb = " +
+         std::to_string(need) + " before it for every term up to maxe";
+  else
+    w += " while maxe keeps more; X has a term without a positive power of " + e +
+         ", so no nb gives every term up to maxe";
+  warn(S, 0, tag::nbcut, w);
 }
 
 }  // namespace
@@ -55,8 +99,12 @@ void expnd(State& S, int A, int B, int R) {
   Coef c = coef_one();
   int pb = first, pe = first;
   int K = 0;
+  bool cut = false;  // stopped by nb, not by the end of the series
   for (int k = 1;; ++k) {
-    if (k > S.nb || coef_binom_done(p)) break;
+    if (k > S.nb || coef_binom_done(p)) {
+      cut = !coef_binom_done(p);
+      break;
+    }
     if (k > S.NTERMT) bomb(S, 3, tag::expnd5);
     c = coef_binom_step(S, c, p, k);
     S.cft[k] = c;
@@ -71,6 +119,7 @@ void expnd(State& S, int A, int B, int R) {
     pe = S.nt;
   }
 
+  if (cut) warn_cut(S, A, B, xb, xe, p);
   for (int j = 1; j <= K; ++j)
     for (int t = S.itbt[j]; t <= S.itet[j]; ++t)
       S.cf[t] = coef_mul(S, S.cf[t], S.cft[j]);

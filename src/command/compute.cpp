@@ -42,6 +42,20 @@ void differentiation(State& S, int R, int p2, int s) {
   differentiate(S, R, a.num, x.num, n);
 }
 
+// An operand of compute is one name; what follows it up to `end` (the
+// operator or the end of the line) is not read: "compute r = a*b+c"
+// adds a and c.
+Name operand(State& S, int start, int end) {
+  const Name n = numv(S, start, end);
+  const int x = n.last < end ? fndnb(S, n.last + 1, end) : -1;
+  if (x != -1)
+    warn(S, x, tag::ignored,
+         "compute reads one name as each operand and the first operator only (+, then -, *, ^); "
+         "the text from here up to the operator or the end of the line is ignored: compute one "
+         "operation per line");
+  return n;
+}
+
 }  // namespace
 
 void comput(State& S) {
@@ -56,8 +70,8 @@ void comput(State& S) {
     if (S.cline[1] == 'd') {
       differentiation(S, R, p2, s);
     } else {
-      const int A = numv(S, p2, s - 1).num;
-      const int B = numv(S, s + 1, NCOL).num;
+      const int A = operand(S, p2, s - 1).num;
+      const int B = operand(S, s + 1, NCOL).num;
       quotient(S, R, A, B);
     }
     return;
@@ -76,7 +90,7 @@ void comput(State& S) {
   if (o == -1) o = fndch(S, q, NCOL, '^');
 
   if (o == -1) {
-    const int A = numv(S, q, NCOL).num;
+    const int A = operand(S, q, NCOL).num;
     if (S.isb[A] == 0) bomb(S, 3, tag::comput4);
     cpysum(S, A, R);
     subsal(S, R);
@@ -84,9 +98,9 @@ void comput(State& S) {
   }
 
   const char op = S.cline[o];
-  const int A = numv(S, q + 1, o - 1).num;
+  const int A = operand(S, q + 1, o - 1).num;
   if (op == '+' || op == '-') {
-    const int B = numv(S, o + 1, NCOL).num;
+    const int B = operand(S, o + 1, NCOL).num;
     addsum(S, A, B, m, R);
     subsal(S, R);
     return;
@@ -96,7 +110,7 @@ void comput(State& S) {
     power = true;
     o += 1;
   }
-  const int B = numv(S, o + 1, NCOL).num;
+  const int B = operand(S, o + 1, NCOL).num;
   if (power) {
     expnd(S, A, B, R);
     return;

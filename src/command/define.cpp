@@ -2,6 +2,8 @@
 // command that fixes the numbering of the variables, and extract, which
 // takes a run of consecutive terms out of a sum.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "algebra/algebra.h"
 #include "coef/coef.h"
@@ -13,6 +15,68 @@
 #include "subst/subst.h"
 
 namespace zyp {
+
+namespace {
+
+// The words of the command line (its comment already blanked).
+std::vector<std::string> words(const State& S) {
+  std::vector<std::string> w;
+  for (int k = 1; k <= NCOL;) {
+    if (S.cline[k] == ' ') {
+      ++k;
+      continue;
+    }
+    const int b = k;
+    while (k <= NCOL && S.cline[k] != ' ') ++k;
+    w.emplace_back(S.cline + b, static_cast<size_t>(k - b));
+  }
+  return w;
+}
+
+// The command word the line begins with when it has the form of a command
+// of the manual, else "". Words that are also likely names of variables
+// count only in their command's form (s X for Y in Z; di, ex, np, nb with
+// an =; if with a dotted operator); z never (z f reads as a term as well).
+std::string command_word(const State& S) {
+  const std::vector<std::string> w = words(S);
+  if (w.empty()) return "";
+  const std::string& a = w[0];
+  const std::string line(S.cline + 1, NCOL);
+  const bool eq = line.find('=') != std::string::npos;
+  static const char* const kPlain[] = {"order", "maxe",  "def",    "define",  "del",  "delete",
+                                       "count", "print", "form",   "dump",    "compute", "taylor",
+                                       "taylor*", "ndump", "lab", "goto", "proc", "call",
+                                       "ret",   "flush"};
+  for (const char* p : kPlain)
+    if (a == p) return a;
+  if (a == "end" && (w.size() == 1 || w[1].rfind("in", 0) == 0)) return a;
+  if (a == "the" && w.size() >= 2 && w[1] == "derivative") return a;
+  if (a == "s" && w.size() >= 5 && w[2] == "for" && w[4] == "in") return a;
+  if ((a == "di" || a == "np" || a == "nb") && eq) return a;
+  if (a.size() <= 3 && a.rfind("ex", 0) == 0 && (a.size() == 2 || (a[2] >= '1' && a[2] <= '9')) &&
+      eq)
+    return a;
+  if (a == "if")
+    for (size_t i = 1; i < w.size(); ++i)
+      if (w[i].size() >= 3 && w[i].front() == '.' && w[i].back() == '.') return a;
+  return "";
+}
+
+// A line of a list (def or order, begun at script line `begun`) that has
+// the form of a command: most likely the blank line that ends the list was
+// forgotten. A fatal report from here to the end of the list names it.
+void check_list_line(State& S, int begun, const char* what) {
+  const std::string c = command_word(S);
+  if (c.empty()) return;
+  S.hint = std::string("the ") + what + " list begun at line " + std::to_string(begun) +
+           " needs a blank line to end it";
+  warn(S, 1, tag::listcmd,
+       "this line begins with the command word " + c + " but is read as " +
+           (what[0] == 'd' ? "a term" : "names") + " of the " + what + " list begun at line " +
+           std::to_string(begun) + "; end the list with a blank line before it");
+}
+
+}  // namespace
 
 // def NAME = TERM, or def NAME followed by one term per line up to a blank
 // line. The terms are ordered and expanded as the scratch sum, then handed
@@ -26,12 +90,20 @@ void defcmd(State& S) {
   if (eq != -1) {
     term(S, eq + 1);
   } else {
+    const int x = n.last < NCOL ? fndnb(S, n.last + 1, NCOL) : -1;
+    if (x != -1)
+      warn(S, x, tag::ignored,
+           "without = after the name, def reads the terms from the next lines up to a blank line "
+           "and ignores the text from here; write def NAME = TERM for a single term");
+    const int begun = S.batch_first + S.line - 1;
     for (;;) {
       const bool skip = nxtlin(S);
       if (S.np >= 2) echo(S);
       if (skip) break;
+      check_list_line(S, begun, "def");
       term(S, 1);
     }
+    S.hint.clear();
   }
   defsum(S, 1, first, S.nt);
   order(S, 1);
@@ -70,10 +142,15 @@ void ordset(State& S) {
     return;
   }
   int p = 1;
+  const int begun = S.batch_first + S.line - 1;
   for (int line = 1; line <= 300; ++line) {
     const bool skip = nxtlin(S);
     if (S.np >= 2) echo(S);
-    if (skip) return;
+    if (skip) {
+      S.hint.clear();
+      return;
+    }
+    check_list_line(S, begun, "order");
     int q = 1;
     while (q <= NCOL) {
       const int f = fndlet(S, q, NCOL);
@@ -84,6 +161,7 @@ void ordset(State& S) {
       q = n.last + 1;
     }
   }
+  S.hint.clear();
 }
 
 // ------------------------------------------------------------ extrct

@@ -1,4 +1,6 @@
 // print A, form A and dump: the output commands.
+#include <string>
+
 #include "command/command.h"
 #include "command/internal.h"
 #include "driver/driver.h"
@@ -7,11 +9,22 @@
 
 namespace zyp {
 
+// print and form take one name; a second one is not read.
+static int one_name(State& S, int p, const char* what) {
+  const Name n = numv(S, p, NCOL);
+  const int x = n.last < NCOL ? fndnb(S, n.last + 1, NCOL) : -1;
+  if (x != -1)
+    warn(S, x, tag::ignored,
+         std::string(what) + " takes one name; the text from here is ignored: write one " + what +
+             " line for each sum");
+  return n.num;
+}
+
 // At np = 1 the print command echoes its own line first (the loop echoes
 // every command only from np = 2).
 void cmd_print(State& S) {
   int p = nxt(S, 4, NCOL, ' ');
-  int v = numv(S, p, NCOL).num;
+  int v = one_name(S, p, "print");
   if (S.np == 1) {
     wline(S, "");
     echo(S);
@@ -21,7 +34,7 @@ void cmd_print(State& S) {
 
 void txsum(State& S) {
   const int p = nxt(S, 1, NCOL, ' ');
-  const int v = numv(S, p, NCOL).num;
+  const int v = one_name(S, p, "form");
   statements(S, v);
 }
 

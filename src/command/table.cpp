@@ -100,7 +100,7 @@ const Command& find_command(const State& S) {
 
 Flow run_command(State& S) {
   const Command& c = find_command(S);
-  if (c.run == nullptr) bomb(S, 3, c.tag);
+  if (c.run == nullptr) bomb_at(S, 3, c.tag, 1);  // the command word
   return c.run(S);
 }
 

@@ -179,4 +179,14 @@ inline constexpr const char comput16[] = "comput16";
 inline constexpr const char print2[] = "  print2";
 inline constexpr const char print3[] = "  print3";
 inline constexpr const char print3d[] = "print3  ";  // denominator too wide
+// warnings (the tags --strict raises)
+inline constexpr const char nbcut[] = "   nbcut";  // binomial series cut by nb while maxe keeps more
+inline constexpr const char expsign[] = " expsign";  // a sign between blanks read as an exponent
+inline constexpr const char realfrac[] = "realfrac";  // zypreal: n/d read as n divided by the next factor
+inline constexpr const char listcmd[] = " listcmd";  // a list that runs into a command line
+inline constexpr const char ctrlchar[] = "ctrlchar";  // a control character outside a comment
+inline constexpr const char ignored[] = " ignored";  // text after a command's operands that it does not read
+inline constexpr const char termskip[] = "termskip";  // a sign, digit or point skipped before a factor
+inline constexpr const char sciform[] = " sciform";  // a number written as 1.5e-3 read as 1.5 e^-3
+inline constexpr const char namechar[] = "namechar";  // a name that holds , ( ) [ ] { }
 }  // namespace zyp::tag

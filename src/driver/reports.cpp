@@ -220,6 +220,25 @@ const ReportText kReports[] = {
      "keep exponents of printed sums below 100"},
     {"print3", "a term is too wide to print (its factors, or the denominator of its coefficient)",
      "use shorter names or fewer factors per term"},
+    // ---- warnings: raised as fatal reports by --strict only
+    {"nbcut", "a binomial series stopped after nb powers while maxe keeps more of its terms",
+     "set nb = n before the power as the warning says, or lower maxe"},
+    {"expsign", "a sign between blanks after a name was read as the sign of its exponent",
+     "write one term per line of a def list; write exponents as x^3 or x-3"},
+    {"realfrac", "zypreal read n/d as the number n divided by the next factor",
+     "write the value as a decimal (0.5 for 1/2)"},
+    {"listcmd", "a line of a def or order list begins with a command word",
+     "end the list with a blank line before the command"},
+    {"ignored", "a command has text after its operands that it does not read",
+     "write one operation, one name to print, or def NAME = TERM, per line"},
+    {"termskip", "a sign, digit, point or parenthesis before a factor was skipped",
+     "write each term of a sum on its own line of a def list, numbers only as coefficient or exponent"},
+    {"sciform", "a number written as 1.5e-3 was read as 1.5 times e to the power -3",
+     "write the value out (0.0015), and a factor after a blank"},
+    {"namechar", "a name holds , ( ) [ ] { }, which separate nothing",
+     "separate names and factors by blanks"},
+    {"ctrlchar", "a line holds a control character outside a comment",
+     "remove the character, or write a blank in its place"},
 };
 const int kReportCount = static_cast<int>(sizeof kReports / sizeof kReports[0]);
 

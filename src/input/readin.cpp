@@ -1,7 +1,9 @@
 // Input batches: reading lines of the script into the line store, fetching
 // one stored line into the command line, and echoing a line back.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "driver/driver.h"
 #include "input/input.h"
@@ -92,6 +94,22 @@ void readin(State& S) {
                "  characters=" + fw(p, 6));
 }
 
+static void control_warning(State& S, int col, unsigned char u) {
+  static const char* const kNames[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                       "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                       "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                       "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+  char code[8];
+  std::snprintf(code, sizeof code, "0x%02X", u);
+  std::string w = "the line holds the control character ";
+  w += code;
+  w += " (";
+  w += u == 0x7f ? "DEL" : kNames[u];
+  w += ") outside a comment; it is read as an ordinary character, not as a blank: "
+       "remove it (or write a blank)";
+  warn(S, col, tag::ctrlchar, w);
+}
+
 bool nxtlin(State& S) {
   S.line += 1;
   // Lines past the batch hold nothing valid (a procedure without its
@@ -118,6 +136,16 @@ bool nxtlin(State& S) {
   S.shift = 0;
   if (f == -1) return true;
   S.shift = f - 1;
+  // A control character outside the comment is read as any other
+  // character; the first one of the line is named (a blank comes first).
+  const int last = c > 0 ? c - 1 : std::min(NCOL, e - s + 1);
+  for (int k = f; k <= last; ++k) {
+    const unsigned char u = static_cast<unsigned char>(S.cline[k]);
+    if ((u < 0x20 && u != '\t' && u != '\r') || u == 0x7f) {
+      control_warning(S, k - S.shift, u);
+      break;
+    }
+  }
   if (f > 1) {
     std::memmove(S.cline + 1, S.cline + f, static_cast<size_t>(NCOL - f + 1));
     std::memset(S.cline + NCOL - f + 2, ' ', static_cast<size_t>(f - 1));

@@ -1,6 +1,8 @@
 // Column searches on the command line and the character classes they use.
 // Every search walks [start, end] upwards and stops at the first column
 // that qualifies; an empty range (start > end) finds nothing.
+#include <algorithm>
+
 #include "driver/driver.h"
 #include "input/input.h"
 
@@ -50,6 +52,9 @@ int fndnd(State& S, int start, int end) {
   return search(S, start, end, [&S](char x) { return !isdigitc(S, x); });
 }
 
+// The column a failed strict search names: where it began, within the line.
+static int began(int start) { return std::clamp(start, 1, NCOL); }
+
 int nxt(State& S, int start, int end, char c) {
   int k = fndch(S, start, end, c);
   if (k == -1) {
@@ -59,20 +64,20 @@ int nxt(State& S, int start, int end, char c) {
       l += " in " + fi(start, 4) + fi(end, 4);
       wline(S, l);
     }
-    bomb(S, 3, tag::nxt);
+    bomb_at(S, 3, tag::nxt, began(start));
   }
   return k;
 }
 
 int nxtch(State& S, int start, int end) {
   int k = fndlet(S, start, end);
-  if (k == -1) bomb(S, 3, tag::nxtch);
+  if (k == -1) bomb_at(S, 3, tag::nxtch, began(start));
   return k;
 }
 
 int nxtnb(State& S, int start, int end) {
   int k = fndnb(S, start, end);
-  if (k == -1) bomb(S, 3, tag::nxtnb);
+  if (k == -1) bomb_at(S, 3, tag::nxtnb, began(start));
   return k;
 }
 

@@ -2,6 +2,7 @@
 // command line and hands their digits to the build's arithmetic (CoefText)
 // in the order they are read.
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "coef/coef.h"
@@ -125,6 +126,33 @@ int real_coef(State& S, int start, Coef& c) {
     k = run_end(d);
     v.decimal({S.cline + d, static_cast<size_t>(k - d)});
     if (k <= NCOL && S.cline[k] == '.') bomb(S, 3, tag::coef2);
+  }
+  // "1/2" is 1 divided by the next factor here, not a fraction as in the
+  // rational programs.
+  if (k < NCOL && S.cline[k] == '/' && isdigitc(S, S.cline[k + 1])) {
+    const std::string num = (s < 0 ? "-" : "") + std::string(S.cline + q, static_cast<size_t>(k - q));
+    const int de = run_end(k + 1);
+    const std::string den(S.cline + k + 1, static_cast<size_t>(de - k - 1));
+    const std::string w = "zypreal has no fractions: " + num + "/" + den + " is read as " + num +
+                          " divided by the next factor; write the value as a decimal (0.5, not 1/2)";
+    warn(S, k, tag::realfrac, w);
+  }
+  // The reader goes on at the next letter, * or /: a sign, digit or point
+  // before it is lost ("1 + x" is x).
+  if (next > k) {
+    const int f = fndnb(S, k, next - 1);
+    if (f != -1) {
+      const char x = S.cline[f];
+      if (x == '+' || x == '-' || x == '.' || x == '(' || isdigitc(S, x))
+        warn(S, f, tag::termskip,
+             std::string("the ") + x +
+                 " here is skipped: a term is a coefficient and a product of names, so only a "
+                 "name may follow" +
+                 (x == '+' || x == '-'
+                      ? "; a term holds no sums: write each term on its own line of a def list"
+                      : "; write a number only as the coefficient at the start of the term or "
+                        "as an exponent"));
+    }
   }
   c = v.done(s);
   return next;

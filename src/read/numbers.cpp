@@ -1,5 +1,7 @@
 // Number readers: the value of a digit column, of a run of digit columns,
 // of a term-range bound and of an exponent or small signed integer.
+#include <string>
+
 #include "coef/coef.h"
 #include "driver/driver.h"
 #include "input/input.h"
@@ -48,7 +50,7 @@ static Expo digits(State& S, int k, int sign) {
   long long value = 0;
   for (;;) {
     int v = idigit(S, k);
-    if (v < 0) bomb(S, 3, tag::getexp12);
+    if (v < 0) bomb_at(S, 3, tag::getexp12, k);
     value = expo16(S, 10 * value + v);
     k += 1;
     if (k > NCOL) {
@@ -114,8 +116,21 @@ Expo getexp(State& S, int start, bool stopAtName) {
     if (stopAtName) return r;  // the next factor begins
     return named(S, at);
   }
-  if (c == '+') return signed_digits(S, at, 1);
-  if (c == '-') return signed_digits(S, at, -1);
+  if (c == '+' || c == '-') {
+    // In a term, "x+3" is x^3; a sign with blanks on both sides ("2 x + 3
+    // x^2") is read so as well, but was most likely meant as a sum.
+    if (stopAtName && at > start && col(S, at + 1) == ' ') {
+      std::string w = "the ";
+      w += c;
+      w += " between blanks is read as the sign of an exponent of the name before it";
+      w += c == '+' ? " (x + 3 is x^3)" : " (x - 3 is x^-3)";
+      w += ", not as a sum; write the exponent as x^3 or x";
+      w += c;
+      w += "3, and each term of a sum on its own line of a def list";
+      warn(S, at, tag::expsign, w);
+    }
+    return signed_digits(S, at, c == '+' ? 1 : -1);
+  }
   if (c == '^') return after_power(S, nxtnb(S, at + 1, NCOL));
   return digits(S, at, 1);
 }

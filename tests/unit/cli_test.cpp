@@ -244,9 +244,9 @@ TEST_F(Program, FatalReportSummaryOnStandardError) {
   Outcome o = run("");
   EXPECT_EQ(o.status, 1);
   // The place as editors read it, the reason, and what to do.
-  EXPECT_EQ(o.err, kProg + ": zypin:2: fatal report \"bad cmnd\": the line does not begin with "
+  EXPECT_EQ(o.err, kProg + ": zypin:2:1: fatal report \"bad cmnd\": the line does not begin with "
                            "a command word\n" +
-                       kProg + ": zypin:2: note: check the command word; commands are lower case, "
+                       kProg + ": zypin:2:1: note: check the command word; commands are lower case, "
                                "comments begin with * in column 1 or ;\n");
   auto v = lines_of(zyptest::read_file(dir_ / "zypout"));
   ASSERT_GE(v.size(), 7u);
