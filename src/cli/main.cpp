@@ -93,7 +93,9 @@ char g_buf[kHold];
 std::atomic<size_t> g_head{0};  // written up to here
 std::atomic<size_t> g_tail{0};  // held up to here
 std::atomic<int> g_error{0};    // errno of the write that failed (0: none)
-volatile std::sig_atomic_t g_begun = 0;  // the output has been emptied and written to
+static_assert(std::atomic<size_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the signal handlers use these");
+volatile std::sig_atomic_t g_begun = 0;  // the run's first output has come (an old file emptied)
 int g_fd = -1;
 bool g_own = false;             // a regular file opened here
 off_t g_size = 0;               // bytes in it since the run began
@@ -113,8 +115,10 @@ int put(const char* p, size_t n) {
     if (w < 0 && errno == EINTR) continue;
     const int e = w < 0 ? errno : EIO;
     size_t keep = done;
-    while (keep > 0 && p[keep - 1] != '\n') --keep;
-    if (g_own && keep < done && ftruncate(g_fd, g_size + static_cast<off_t>(keep)) != 0) keep = done;
+    if (g_own) {
+      while (keep > 0 && p[keep - 1] != '\n') --keep;
+      if (keep < done && ftruncate(g_fd, g_size + static_cast<off_t>(keep)) != 0) keep = done;
+    }
     g_size += static_cast<off_t>(keep);
     return e;
   }
