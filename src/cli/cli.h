@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "driver/state.h"
 
@@ -31,5 +32,36 @@ double table_bytes(const Caps& c);
 // tag and its reason, the run's hint, then the remedy or, for a capacity,
 // the option that raises it.
 std::string report_summary(const RunResult& r, const Caps& c, const std::string& file);
+
+// ---- the files of a run (files.cpp)
+
+// A file as messages name it: "NAME" in quotes, or standard input or
+// standard output for "-".
+std::string shown_file(const std::string& name, bool output);
+// Checks, before anything is opened for writing, that no output (a file
+// name, or "-" for standard output) is the script ("-": standard input) and
+// that no two outputs are one file: the same file by any path, link or
+// symbolic link, or one file still to be made. Only regular files count
+// (a terminal, the null device, a pipe lose nothing when written). Returns
+// "" or the message for standard error (without the program name).
+std::string check_outputs(const std::string& script, const std::vector<std::string>& outputs);
+
+// An output opened for writing but not yet cut: `own` when it is a regular
+// file opened here (cut when the run begins, and cut back to its last whole
+// line when a write fails part way), `created` when this program made it.
+struct OutputFile {
+  std::string name;
+  int fd = -1;
+  bool own = false;
+  bool created = false;
+};
+// Opens the output `name` ("-": standard output) without changing it;
+// returns "" or the message for standard error.
+std::string open_output(const std::string& name, OutputFile& f);
+// Empties an own output as the run's first write; false when that fails.
+bool begin_output(const OutputFile& f);
+// Closes an output the run never began and removes it when it was made
+// here, so that a run that fails in its setup leaves the files as they were.
+void drop_output(OutputFile& f);
 
 }  // namespace zyp

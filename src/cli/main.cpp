@@ -1,8 +1,10 @@
 // Program entry: the command line, the script and output files, and the
 // signals that stop a run. Everything else is the run (zyp::run).
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -38,12 +40,6 @@ zyp::DateTime now() {
 }
 
 const std::string prog = zyp::cfg::kProgram;
-
-// The name of a file as messages show it.
-std::string shown(const std::string& name, bool output) {
-  if (name == "-") return output ? "standard output" : "standard input";
-  return "\"" + name + "\"";
-}
 
 // The script, read line by line as the run asks for its batches, so that
 // standard input can be typed or piped batch by batch. Only the columns a
@@ -84,7 +80,139 @@ std::string place(const std::string& file, int line, int column) {
   return s;
 }
 
-// ---- signals: the run is stopped at once; what was written stays.
+// ---- the output. What the run hands over (whole lines) is held in a
+// buffer that the signal handlers may write: a timer writes it out every
+// tenth of a second, so that the file shows where a long command is without
+// a write per command; the program writes it when the buffer is full,
+// before a line of the script is read (the next batch may have to be
+// waited for) and at the end; a stop writes what is held before it exits.
+// While the program itself writes, the handled signals wait, so every
+// write ends at the end of a line and no stop cuts one.
+
+constexpr size_t kHold = size_t{1} << 18;
+char g_buf[kHold];
+std::atomic<size_t> g_head{0};  // written up to here
+std::atomic<size_t> g_tail{0};  // held up to here
+std::atomic<int> g_error{0};    // errno of the write that failed (0: none)
+static_assert(std::atomic<size_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the signal handlers use these");
+volatile std::sig_atomic_t g_begun = 0;  // the run's first output has come (an old file emptied)
+int g_fd = -1;
+bool g_own = false;             // a regular file opened here
+off_t g_size = 0;               // bytes in it since the run began
+std::string g_made_name;        // a file made here, removed when the run never began
+const char* g_made = nullptr;   // its name for the handlers (null: none)
+
+// Writes all of p[0..n) (whole lines); on a failure an own file is cut
+// back to its last whole line. Returns 0 or the errno. Signal-safe.
+int put(const char* p, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = write(g_fd, p + done, n - done);
+    if (w > 0) {
+      done += static_cast<size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    const int e = w < 0 ? errno : EIO;
+    size_t keep = done;
+    if (g_own) {
+      while (keep > 0 && p[keep - 1] != '\n') --keep;
+      if (keep < done && ftruncate(g_fd, g_size + static_cast<off_t>(keep)) != 0) keep = done;
+    }
+    g_size += static_cast<off_t>(keep);
+    return e;
+  }
+  g_size += static_cast<off_t>(n);
+  return 0;
+}
+
+// Writes what is held. Signal-safe; the handlers and the program never run
+// it at the same time (the program holds the signals off around it).
+void write_held() {
+  const size_t h = g_head.load(), t = g_tail.load();
+  if (t <= h || g_error.load() != 0) return;
+  const int e = put(g_buf + h, t - h);
+  if (e != 0) g_error.store(e);
+  g_head.store(t);
+}
+
+sigset_t handled_signals() {
+  sigset_t s;
+  sigemptyset(&s);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGALRM}) sigaddset(&s, sig);
+  return s;
+}
+
+// Holds the handled signals off while it lives.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    const sigset_t s = handled_signals();
+    sigprocmask(SIG_BLOCK, &s, &old_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// Writes what is held now and starts the buffer again.
+void write_out() {
+  if (g_tail.load() == g_head.load()) return;
+  SignalsHeld held;
+  write_held();
+  g_head.store(0);
+  g_tail.store(0);
+}
+
+// The run's sink. Its first call begins the output: only then is an old
+// file emptied, so that a run that fails in its setup leaves it as it was.
+bool take(const zyp::OutputFile& out, std::string_view s) {
+  if (g_begun == 0) {
+    SignalsHeld held;
+    if (!zyp::begin_output(out)) g_error.store(errno);
+    g_begun = 1;
+  }
+  if (g_error.load() != 0) return false;
+  size_t t = g_tail.load();
+  if (t != 0 && t == g_head.load()) {  // all written: start the buffer again
+    g_tail.store(0);
+    g_head.store(0);
+    t = 0;
+  }
+  if (s.size() > kHold - t) {
+    write_out();
+    t = 0;
+    if (s.size() > kHold) {
+      SignalsHeld held;
+      const int e = g_error.load() != 0 ? g_error.load() : put(s.data(), s.size());
+      if (e != 0) g_error.store(e);
+      return e == 0;
+    }
+  }
+  std::memcpy(g_buf + t, s.data(), s.size());
+  g_tail.store(t + s.size());  // the bytes are in place before a handler sees them
+  return g_error.load() == 0;
+}
+
+// GMP ran out of memory and the process ends (coef/): what is held goes
+// out, then the run's own pending lines; a run that never began leaves an
+// old file as it was and removes one made here. Signal-safe.
+void emit_at_exit(const char* p, size_t n) {
+  const sigset_t s = handled_signals();
+  sigprocmask(SIG_BLOCK, &s, nullptr);
+  if (g_begun == 0) {
+    if (g_made != nullptr) unlink(g_made);
+    return;
+  }
+  write_held();
+  if (n > 0 && g_error.load() == 0) put(p, n);
+}
+
+// ---- signals: a stop writes what is held and ends the run at once.
 
 volatile std::sig_atomic_t g_line = 0;
 char g_script[256];  // the script's name as messages show it
@@ -99,8 +227,16 @@ void put_number(char* buf, size_t& n, long v) {
   while (k > 0) buf[n++] = d[--k];
 }
 
+extern "C" void on_tick(int) {
+  const int e = errno;
+  write_held();
+  errno = e;
+}
+
 extern "C" void on_stop(int sig) {
   // Only async-signal-safe calls: compose the line by hand, write, _exit.
+  if (g_begun != 0) write_held();
+  else if (g_made != nullptr) unlink(g_made);
   char buf[160];
   size_t n = 0;
   auto put = [&](const char* s) {
@@ -114,7 +250,7 @@ extern "C" void on_stop(int sig) {
     put_number(buf, n, g_line);
     put(":");
   }
-  put(sig == SIGINT ? " stopped by SIGINT" : " stopped by SIGTERM");
+  put(sig == SIGINT ? " stopped by SIGINT" : sig == SIGHUP ? " stopped by SIGHUP" : " stopped by SIGTERM");
   put(g_line > 0 ? " in the command on this line" : " before the first command");
   buf[n++] = '\n';
   ssize_t w = write(STDERR_FILENO, buf, n);
@@ -125,11 +261,27 @@ extern "C" void on_stop(int sig) {
 void install_handlers() {
   struct sigaction sa {};
   sa.sa_handler = on_stop;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  // A closed pipe is a write error of the output, not a silent death.
+  sa.sa_mask = handled_signals();  // no handler runs inside another
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+  sa.sa_handler = on_tick;
+  sigaction(SIGALRM, &sa, nullptr);
+  const itimerval tick{{0, 100000}, {0, 100000}};
+  setitimer(ITIMER_REAL, &tick, nullptr);
+  // A closed pipe and a file grown past its limit are write errors of the
+  // output, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// After the run: no more ticks, what is held written, and the signals held
+// off for good, so that the exit status is the run's.
+void end_output() {
+  const itimerval off{};
+  setitimer(ITIMER_REAL, &off, nullptr);
+  write_out();
+  const sigset_t s = handled_signals();
+  sigprocmask(SIG_BLOCK, &s, nullptr);
 }
 
 int fail(const std::string& msg) {
@@ -169,71 +321,78 @@ static int program_main(int argc, char** argv) {
     errno = EISDIR;
   }
   if (in == nullptr)
-    return fail("cannot read input file " + shown(cl.script, false) + ": " +
+    return fail("cannot read input file " + zyp::shown_file(cl.script, false) + ": " +
                 std::strerror(errno));
   ScriptReader reader(in);
-  std::FILE* out = cl.output == "-" ? stdout : std::fopen(cl.output.c_str(), "wb");
-  if (out == nullptr)
-    return fail("cannot create output file " + shown(cl.output, true) + ": " +
-                std::strerror(errno));
+  // The output is opened, not cut: an old file keeps its text until the
+  // run's first output (take).
+  const std::string clash = zyp::check_outputs(cl.script, {cl.output});
+  if (!clash.empty()) return fail(clash);
+  zyp::OutputFile out;
+  const std::string unopened = zyp::open_output(cl.output, out);
+  if (!unopened.empty()) return fail(unopened);
+  g_fd = out.fd;
+  g_own = out.own;
+  if (out.created) {
+    g_made_name = out.name;
+    g_made = g_made_name.c_str();
+  }
   const std::string file = cl.script;  // as named: zypin, a path, or -
   std::snprintf(g_script, sizeof g_script, "%s", file.c_str());
-  if constexpr (zyp::cfg::kBig) zyp::coef_exit_on_memory_failure(g_script, &g_line, fileno(out));
+  if constexpr (zyp::cfg::kBig) zyp::coef_exit_on_memory_failure(g_script, &g_line, emit_at_exit);
 
   install_handlers();
-  int write_errno = 0;
   zyp::RunOptions opt;
   opt.caps = cl.caps;
   opt.line_watch = &g_line;
-  opt.source = [&reader](std::string& line) { return reader.next(line); };
+  opt.source = [&reader](std::string& line) {
+    write_out();  // the output so far is in the file while the script is awaited
+    return reader.next(line);
+  };
   opt.warnings = cl.warnings;
   opt.on_warning = [&file](const zyp::Warning& w) {
     const std::string l = prog + ": " + place(file, w.line, w.column) + " warning: " + w.text + "\n";
     std::fputs(l.c_str(), stderr);
   };
-  opt.sink = [&](std::string_view s) {
-    if (std::fwrite(s.data(), 1, s.size(), out) != s.size() || std::fflush(out) != 0) {
-      write_errno = errno;
-      return false;
-    }
-    return true;
-  };
+  opt.sink = [&out](std::string_view s) { return take(out, s); };
   zyp::RunResult r;
-  bool wrote = false;  // the run has written output
-  opt.sink = [&wrote, sink = opt.sink](std::string_view s) {
-    wrote = true;
-    return sink(s);
-  };
   try {
     r = zyp::run(std::string(), now, opt);
   } catch (const std::bad_alloc&) {
-    if (!wrote) return fail("out of memory for the script and the tables of these capacities");
+    end_output();
+    if (g_begun == 0) {
+      zyp::drop_output(out);
+      return fail("out of memory for the script and the tables of these capacities");
+    }
     return fail((g_line > 0 ? place(file, g_line, 0) : file + ":") +
                 " out of memory during the run; the output is kept up to the command that was running");
   }
+  end_output();
+  if (g_begun == 0 && !zyp::begin_output(out)) g_error.store(errno);
   if (in != stdin) std::fclose(in);
-  const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
+  if (out.fd != STDOUT_FILENO && close(out.fd) != 0 && g_error.load() == 0) g_error.store(errno);
   if (reader.error() != 0)
-    return fail("cannot read input file " + shown(cl.script, false) + ": " +
+    return fail("cannot read input file " + zyp::shown_file(cl.script, false) + ": " +
                 std::strerror(reader.error()));
-  if (r.status == 2 || !closed) {
-    if (write_errno == 0) write_errno = errno;
-    return fail("cannot write output file " + shown(cl.output, true) + ": " +
-                std::strerror(write_errno));
-  }
+  if (r.status == 2 || g_error.load() != 0)
+    return fail("cannot write output file " + zyp::shown_file(cl.output, true) + ": " +
+                std::strerror(g_error.load() != 0 ? g_error.load() : EIO));
   if (r.status == 1) std::cerr << zyp::report_summary(r, cl.caps, file);
   return r.status;
 }
 
 // Exit status: 0 normal end, 1 after a fatal report, 2 for the command
 // line, files, lost output, capacities or other memory that cannot be had,
-// 128 + signal when stopped.
+// 128 + signal when stopped (SIGHUP, SIGINT, SIGTERM).
 int main(int argc, char** argv) {
   try {
     return program_main(argc, argv);
   } catch (const std::bad_alloc&) {
     // Memory ran out outside the run (the script text, the command line):
-    // a message that needs no memory of its own.
+    // a message that needs no memory of its own. An output the run never
+    // began is left as it was.
+    if (g_begun != 0) end_output();
+    else if (g_made != nullptr) unlink(g_made);
     std::fputs(zyp::cfg::kProgram, stderr);
     std::fputs(": out of memory\n", stderr);
     return 2;

@@ -143,10 +143,13 @@ std::string usage_text() {
       "  0    normal end\n"
       "  1    the run ended with a fatal report (in the output; a summary on\n"
       "       standard error)\n"
-      "  2    invalid command line, a file that cannot be read or written, or\n"
-      "       capacities that cannot be allocated\n"
-      "  130  stopped by SIGINT; 143 stopped by SIGTERM (output kept up to the\n"
-      "       command that was running)\n";
+      "  2    invalid command line, a file that cannot be read or written, an\n"
+      "       output that is the script or another output, a write failure (a full\n"
+      "       disk, a closed pipe, a file past its size limit), or memory that\n"
+      "       cannot be had (for the capacities' tables or later); an old output\n"
+      "       file is left as it was unless the run had begun writing it\n"
+      "  129  stopped by SIGHUP; 130 by SIGINT; 143 by SIGTERM (the output is kept\n"
+      "       up to the command that was running, in whole lines)\n";
   return u;
 }
 

@@ -102,7 +102,7 @@ struct ExitHook {
   bool on = false;
   const char* script = "";
   const volatile std::sig_atomic_t* line = nullptr;
-  int out_fd = -1;
+  EmitFn emit = nullptr;
 };
 ExitHook g_exit;
 const Pool* g_program_pool = nullptr;
@@ -671,14 +671,14 @@ void write_all(int fd, const char* p, size_t n) {
 }
 
 // GMP could not have the memory it asked for and may not be returned to:
-// the output the run holds (whole lines, as wline adds them) goes out
-// after what the program wrote before, then one line on standard error,
+// the output the run holds (whole lines, as wline adds them) goes to the
+// program after what it was handed before, then one line on standard error,
 // and the process ends. Nothing here allocates.
 [[noreturn]] void out_of_memory() {
-  if (g_program_pool != nullptr && g_exit.out_fd >= 0) {
-    const std::string& o = g_program_pool->owner->out;
-    const size_t end = o.rfind('\n');
-    if (end != std::string::npos) write_all(g_exit.out_fd, o.data(), end + 1);
+  if (g_exit.emit != nullptr) {
+    const std::string* o = g_program_pool != nullptr ? &g_program_pool->owner->out : nullptr;
+    const size_t end = o != nullptr ? o->rfind('\n') : std::string::npos;
+    g_exit.emit(o != nullptr ? o->data() : "", end == std::string::npos ? 0 : end + 1);
   }
   char buf[512];
   size_t k = 0;
@@ -721,8 +721,8 @@ void gmp_free(void* p, size_t) { std::free(p); }
 }  // namespace
 
 void coef_exit_on_memory_failure(const char* script, const volatile std::sig_atomic_t* line,
-                                 int out_fd) {
-  g_exit = ExitHook{true, script, line, out_fd};
+                                 EmitFn emit) {
+  g_exit = ExitHook{true, script, line, emit};
   mp_set_memory_functions(gmp_allocate, gmp_reallocate, gmp_free);
 }
 

@@ -86,11 +86,14 @@ size_t coef_pool_size(const State& S);
 // For a program, not a library: from now on, memory that GMP cannot have
 // ends the process at once with status 2 (GMP's memory functions may
 // neither return nor throw). The output of the run not yet handed to its
-// sink is written to `out_fd` up to its last whole line, and one line on
-// standard error names `script` and the script line `*line` (the run's
-// line watch; 0: none). zypbig only (the others take no memory of GMP).
+// sink, up to its last whole line, is handed to `emit` (which must be
+// async-signal-safe and allocate nothing: the program writes what it holds
+// and then these lines), and one line on standard error names `script` and
+// the script line `*line` (the run's line watch; 0: none). zypbig only (the
+// others take no memory of GMP).
+using EmitFn = void (*)(const char* text, size_t n);
 void coef_exit_on_memory_failure(const char* script, const volatile std::sig_atomic_t* line,
-                                 int out_fd);
+                                 EmitFn emit);
 
 // Value of a variable's first coefficient used as a named exponent
 // ("getexp11" when not whole, "getexp13" when outside 16 bits).

@@ -67,6 +67,7 @@ void monitr(State& S) {
     clock(S);
     S.tprev = timing_now(S);
   }
+  flush_out(S);  // the banner is out before the script's first batch is awaited
   readin(S);
   S.ntp = 0;
   for (;;) {
@@ -78,6 +79,11 @@ void monitr(State& S) {
     }
     timing(S);
     if (S.np >= 2) echo(S);
+    // The echo is handed over before the command runs, so that a stop or a
+    // long command finds it in the output; then the line is marked as the
+    // one running. The sink decides when to write (the program's holds the
+    // output and writes it every tenth of a second).
+    flush_out(S);
     if (S.line_watch != nullptr) *S.line_watch = S.batch_first + S.line - 1;
     bool end = dispatch(S);
     coef_collect(S);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -345,9 +346,16 @@ TEST_F(Program, MemoryLimitsEndWithOneLine) {
 #endif
 }
 
+// A stop by SIGHUP, SIGINT or SIGTERM while a loop runs: the output holds
+// what was handed over, in whole lines, with the echo of the command that
+// was running; standard error names its line.
 TEST_F(Program, SignalKeepsTheOutputWritten) {
-  put("zypin", "order x\ndef f = x\nlab a\nprint f\ngoto a\nend input\n");
-  for (int sig : {SIGINT, SIGTERM}) {
+  const std::vector<std::string> script = {"order x", "def f = x", "lab a", "print f", "goto a",
+                                           "end input"};
+  std::string text;
+  for (const auto& l : script) text += l + "\n";
+  put("zypin", text);
+  for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
     fs::remove(dir_ / "zypout");
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -365,20 +373,224 @@ TEST_F(Program, SignalKeepsTheOutputWritten) {
     }
     kill(pid, sig);
     waitpid(pid, &st, 0);
-    EXPECT_TRUE(WIFEXITED(st));
+    EXPECT_TRUE(WIFEXITED(st)) << sig;
     EXPECT_EQ(WEXITSTATUS(st), 128 + sig);
     const std::string out = zyptest::read_file(dir_ / "zypout");
     EXPECT_GE(out.size(), 10000u);
     EXPECT_EQ(out.rfind(" job run  ", 0), 0u);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), '\n') << "a cut line after signal " << sig;
     const std::string err = zyptest::read_file(dir_ / ".stderr");
-    // zypin:4: or zypin:5: (print or goto), then the signal.
-    const std::string want = kProg + ": zypin:";
-    EXPECT_EQ(err.substr(0, want.size()), want) << err;
-    EXPECT_NE(err.find(sig == SIGINT ? ": stopped by SIGINT in the command on this line\n"
-                                     : ": stopped by SIGTERM in the command on this line\n"),
-              std::string::npos)
-        << err;
+    const std::string name = sig == SIGHUP ? "SIGHUP" : sig == SIGINT ? "SIGINT" : "SIGTERM";
+    const std::regex said(kProg + ": zypin:([345]): stopped by " + name + " in the command on this line\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(err, m, said)) << err;
+    const int line = std::stoi(m[1]);
+    // The script lines echoed, in order: the last is the running command's,
+    // or, when the stop came between the next command's echo and its start,
+    // the one before the echo that ends the output.
+    std::vector<int> echoed;
+    const auto lines = lines_of(out);
+    for (const auto& l : lines)
+      for (int k = 3; k <= 5; ++k)
+        if (l == kLead + script[k - 1]) echoed.push_back(k);
+    ASSERT_FALSE(echoed.empty());
+    const bool running_last = echoed.back() == line;
+    const bool next_at_end = echoed.size() >= 2 && echoed[echoed.size() - 2] == line &&
+                             lines.back() == kLead + script[echoed.back() - 1];
+    EXPECT_TRUE(running_last || next_at_end) << name << ": line " << line << ", last echo "
+                                             << echoed.back();
   }
+}
+
+// ------------------------------------------------------------ outputs and inputs
+
+// An output that is the script, by any name: one line, exit 2, and the
+// script as it was.
+TEST_F(Program, OutputThatIsTheScriptIsRefused) {
+  const std::string text = "order x\ndef f = x\nprint f\nend input\n";
+  put("s.zyp", text);
+  fs::create_directory(dir_ / "sub");
+  fs::create_symlink("s.zyp", dir_ / "soft.zyp");
+  fs::create_hard_link(dir_ / "s.zyp", dir_ / "hard.zyp");
+  put("zypin", text);
+  fs::create_symlink("zypin", dir_ / "zypout");  // the default output is the default script
+  const std::set<std::string> files = {"s.zyp", "sub", "soft.zyp", "hard.zyp", "zypin", "zypout"};
+  const struct {
+    std::string args, in, err;
+  } cases[] = {
+      {"-o s.zyp s.zyp", "/dev/null", "\"s.zyp\" is the script \"s.zyp\""},
+      {"-o sub/../s.zyp s.zyp", "/dev/null", "\"sub/../s.zyp\" is the script \"s.zyp\""},
+      {"-o soft.zyp s.zyp", "/dev/null", "\"soft.zyp\" is the script \"s.zyp\""},
+      {"--output=hard.zyp soft.zyp", "/dev/null", "\"hard.zyp\" is the script \"soft.zyp\""},
+      {"-o s.zyp -", "hard.zyp", "\"s.zyp\" is the script standard input"},
+      {"", "/dev/null", "\"zypout\" is the script \"zypin\""},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = run(c.args, c.in);
+    EXPECT_EQ(o.status, 2) << c.args;
+    EXPECT_EQ(o.err, kProg + ": the output file " + c.err + "; the run would overwrite it\n");
+    EXPECT_EQ(o.files, files) << c.args;
+    EXPECT_EQ(zyptest::read_file(dir_ / "s.zyp"), text) << c.args;
+    EXPECT_EQ(zyptest::read_file(dir_ / "zypin"), text) << c.args;
+  }
+  // Standard output appended to the script is refused too.
+  const std::string cmd = "cd '" + dir_.string() + "' && '" + prog_.string() +
+                          "' s.zyp >>s.zyp 2>.stderr";
+  const int rc = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 2);
+  EXPECT_EQ(zyptest::read_file(dir_ / "s.zyp"), text);
+  // Devices lose nothing when written: the null device is no clash.
+  EXPECT_EQ(run("-o /dev/null s.zyp").status, 0);
+  EXPECT_EQ(run("-o /dev/null -", "/dev/null").status, 1);  // an empty script
+}
+
+// The check of a list of outputs against the script and each other.
+TEST(OutputCheck, FindsOneFileByAnyName) {
+  const fs::path d = fs::temp_directory_path() /
+                     ("zyp-outputs-" + std::to_string(::getpid()) + "-" + zyptest::build_name());
+  fs::remove_all(d);
+  fs::create_directories(d / "sub");
+  const auto at = [&](const char* n) { return (d / n).string(); };
+  std::ofstream(d / "script") << "end input\n";
+  std::ofstream(d / "old") << "x\n";
+  fs::create_hard_link(d / "old", d / "old.hard");
+  fs::create_symlink("old", d / "old.soft");
+  fs::create_symlink("new", d / "new.soft");  // leads to a file not made yet
+  const std::string script = at("script");
+  struct Case {
+    std::vector<std::string> outputs;
+    std::string err;  // "" when the outputs are fine
+  };
+  const std::string one = "are one file; each output needs its own";
+  const Case cases[] = {
+      {{at("old")}, ""},
+      {{at("new")}, ""},
+      {{at("old"), at("new"), at("sub/new")}, ""},
+      {{"/dev/null", "/dev/null"}, ""},  // devices are never one file
+      {{at("old"), at("old")}, "the output files \"" + at("old") + "\" and \"" + at("old") + "\" " + one},
+      {{at("new"), at("sub/../new")}, one},  // a file still to be made
+      {{at("old"), at("old.hard")}, one},
+      {{at("old.soft"), at("old")}, one},
+      {{at("new.soft"), at("new")}, one},
+      {{at("new"), at("old"), at("sub/../script")}, "is the script"},
+      {{at("sub/./../old.soft"), at("sub/../old.hard")}, one},
+  };
+  for (const auto& c : cases) {
+    const std::string e = zyp::check_outputs(script, c.outputs);
+    if (c.err.empty()) {
+      EXPECT_EQ(e, "") << c.outputs[0];
+    } else {
+      EXPECT_NE(e.find(c.err), std::string::npos) << c.outputs.back() << ": " << e;
+    }
+  }
+  EXPECT_FALSE(fs::exists(d / "new"));  // the check makes nothing
+  fs::remove_all(d);
+}
+
+// Every setup failure leaves an old output as it was and makes no new
+// one: options, the script, the output, the capacities and the memory for
+// the tables come before the first byte of output.
+TEST_F(Program, SetupFailureKeepsTheOldOutput) {
+  put("zypin", "order x\ndef f = x\nprint f\nend input\n");
+  const std::string old = "the output of an earlier run\n";
+  std::vector<std::string> cases = {
+      "--nterm x",
+      "--ntot 1073741824 --nterm 1073741824",  // more than the machine has
+      "-o zypout nosuch.zyp",
+      "-o zypout sub",                          // a folder
+      "--ninl 0",
+  };
+  fs::create_directory(dir_ / "sub");
+  auto limited = [&](const std::string& args) {
+    const std::string cmd = "cd '" + dir_.string() + "' && ulimit -v 40000 && '" +
+                            prog_.string() + "' " + args + " >.stdout 2>.stderr";
+    const int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  };
+  const size_t unlimited = cases.size();
+#if !defined(__SANITIZE_ADDRESS__)
+  // The tables cannot be had under an address-space limit (as in
+  // MemoryLimitsEndWithOneLine, which sanitizer builds skip).
+  if (limited("-o /dev/null zypin") == 0) {
+    cases.push_back("--nterm 10000000 -o zypout zypin");
+    cases.push_back("--ntot 100000000 -o zypout zypin");
+  }
+#endif
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string& args = cases[i];
+    for (bool had : {true, false}) {
+      if (had) put("zypout", old);
+      else fs::remove(dir_ / "zypout");
+      const int status = i < unlimited ? run(args).status : limited(args);
+      EXPECT_EQ(status, 2) << args;
+      EXPECT_NE(zyptest::read_file(dir_ / ".stderr"), "") << args;
+      if (had) {
+        EXPECT_EQ(zyptest::read_file(dir_ / "zypout"), old) << args;
+      } else {
+        EXPECT_FALSE(fs::exists(dir_ / "zypout")) << args;
+      }
+    }
+  }
+  // Once the run has begun, the old output is replaced, even by a run that
+  // ends with a fatal report.
+  put("zypout", old);
+  put("bad.zyp", "order x\nBad\nend input\n");
+  EXPECT_EQ(run("-o zypout bad.zyp").status, 1);
+  const std::string out = zyptest::read_file(dir_ / "zypout");
+  EXPECT_EQ(out.rfind(" job run  ", 0), 0u);
+  EXPECT_EQ(out.find(old), std::string::npos);
+}
+
+// A file grown past its size limit (ulimit -f) is a write failure: the
+// message and exit 2, and the output ends with a whole line.
+TEST_F(Program, FileSizeLimitIsAWriteFailure) {
+  put("loop.zyp", "order x\ndef f = x\nlab a\nprint f\ngoto a\nend input\n");
+  const std::string cmd = "cd '" + dir_.string() + "' && ulimit -f 100 && '" + prog_.string() +
+                          "' -o out loop.zyp >.stdout 2>.stderr";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(rc), 2);
+  EXPECT_EQ(zyptest::read_file(dir_ / ".stderr"),
+            kProg + ": cannot write output file \"out\": File too large\n");
+  const std::string out = zyptest::read_file(dir_ / "out");
+  ASSERT_GT(out.size(), 1000u);
+  EXPECT_LE(out.size(), 100u * 1024u);
+  EXPECT_EQ(out.back(), '\n');
+}
+
+// The output so far is in the file while the run waits for the script's
+// next batch (standard input typed batch by batch).
+TEST_F(Program, OutputIsWrittenBeforeTheNextBatchIsAwaited) {
+  int to_run[2];
+  ASSERT_EQ(pipe(to_run), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir_.c_str()) != 0 || dup2(to_run[0], 0) < 0) _exit(99);
+    close(to_run[0]);
+    close(to_run[1]);
+    execl(prog_.c_str(), prog_.c_str(), "-o", "out", "-", static_cast<char*>(nullptr));
+    _exit(99);
+  }
+  close(to_run[0]);
+  const std::string first = "order x\ndef f = x\nprint f\nflush\n";
+  ASSERT_EQ(write(to_run[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  // The echo of flush reaches the file while the run waits (a generous bound).
+  bool seen = false;
+  for (int i = 0; i < 1000 && !seen; ++i) {
+    const auto lines = lines_of(zyptest::read_file(dir_ / "out"));
+    seen = !lines.empty() && lines.back() == kLead + "flush";
+    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(seen) << zyptest::read_file(dir_ / "out");
+  const std::string rest = "print f\nend input\n";
+  ASSERT_EQ(write(to_run[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  close(to_run[1]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  EXPECT_EQ(lines_of(zyptest::read_file(dir_ / "out")).back().rfind(" time used=", 0), 0u);
 }
 
 }  // namespace
