@@ -22,8 +22,9 @@ RunResult run(const std::string& input_text, ClockFn clock,
 // as declared: 1), blank command lines, the character classes.
 void init_state(State& S);
 // The command loop: reads the first batch, then fetches, echoes, times and
-// dispatches each line until end; after each command the pool collection,
-// the hook and the flush. "monitr1" for a broken character table,
+// dispatches each line until end; the output goes to the sink before the
+// first batch is read and after each echo; after each command the pool
+// collection, the hook and the flush. "monitr1" for a broken character table,
 // "useorder" once the truncation variable holds a sum; the reports of
 // readin, nxtlin and the commands.
 void monitr(State& S);
