@@ -137,6 +137,7 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
   S->source = opt.source ? opt.source : text_lines(input_text);
   S->warn_mode = opt.warnings;
   S->on_warning = opt.on_warning;
+  if (opt.on_start) opt.on_start(*S);
   RunResult r;
   try {
     try {
@@ -180,6 +181,7 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
   } catch (const WorkLimit&) {
     r.status = 3;
   }
+  if (opt.on_end) opt.on_end(*S);
   r.out = std::move(S->out);
   r.warnings = std::move(S->warnings);
   return r;
