@@ -50,6 +50,7 @@ class Core final : public detail::SessionCore {
         failure = std::current_exception();
       }
       std::lock_guard<std::mutex> g(m_);
+      S_ = nullptr;  // gone (on_end has read its sums, or close() has)
       result_ = std::move(r);
       failure_ = failure;
       phase_ = Phase::done;
