@@ -31,6 +31,7 @@ const std::map<std::string, int> kRank = {
     {"command", 7},                    // the command table and handlers
     {"monitor", 8},                    // command loop and the run entry
     {"cli", 9},                        // the program: command line and files
+    {"lib", 10},                       // the library facade (include/zyp/zyp.h)
 };
 
 // Headers of a folder that others may include.

@@ -287,6 +287,11 @@ struct RunOptions {
   LineSource source;                 // empty: the input text is the script
   WarnMode warnings = WarnMode::on;  // strict: a warning ends the run
   WarningSink on_warning;            // called as each warning is given
+  // Called once the State is built and set up (before the banner), and
+  // once more when the run has ended, before the State is destroyed (also
+  // after a fatal report or lost output): callers read the store there.
+  std::function<void(State&)> on_start;
+  std::function<void(State&)> on_end;
 };
 
 // Outcome of one run.

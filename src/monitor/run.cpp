@@ -138,6 +138,7 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
   S->source = opt.source ? opt.source : text_lines(input_text);
   S->warn_mode = opt.warnings;
   S->on_warning = opt.on_warning;
+  if (opt.on_start) opt.on_start(*S);
   RunResult r;
   try {
     try {
@@ -196,6 +197,7 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
     }
     throw;
   }
+  if (opt.on_end) opt.on_end(*S);
   r.out = std::move(S->out);
   r.warnings = std::move(S->warnings);
   return r;
