@@ -43,8 +43,8 @@
 // --show prints the script of one seed and exits. Failing scripts are kept
 // in DIR as fail-SEED.zypin. --plant checks the check: one coefficient
 // zypreal printed (in the last sum before the echo of the first tied test,
-// else in the first sum) is changed by 1% before the comparison, and a
-// script fails unless that difference is reported.
+// else in the first sum) is moved by 1% of that sum's largest before the
+// comparison, and a script fails unless that difference is reported.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -440,8 +440,10 @@ int main(int argc, char** argv) {
           if (!re_ev[e].echo && (at < 0 || first_tie != watch.tests.end())) at = static_cast<long>(e);
         }
         if (at >= 0 && !re_ev[static_cast<size_t>(at)].sum.empty()) {
-          double& c = re_ev[static_cast<size_t>(at)].sum.begin()->second;
-          c = c == 0 ? 1 : c * 1.01;
+          Block& sum = re_ev[static_cast<size_t>(at)].sum;
+          double scale = 1;
+          for (const auto& [k, v] : sum) scale = std::max(scale, std::fabs(v));
+          sum.begin()->second += 0.01 * scale;
           ++planted;
         }
       }
