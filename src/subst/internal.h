@@ -1,4 +1,4 @@
-// The name slot of a variable as the messages of the substitution show it
+// The name of a variable as the messages of the substitution show it
 // (used only inside subst/).
 #pragma once
 
@@ -8,11 +8,16 @@
 
 namespace zyp {
 
-// Name of variable v blank-padded to the full slot width.
-inline std::string slot_name(const State& S, int v) {
-  std::string n(static_cast<size_t>(NAMEL), ' ');
+// Columns of a name in the substitution messages, in both builds. A name
+// that fills zypreal's wider slot is written whole.
+inline constexpr int kMsgNameW = 15;
+static_assert(kMsgNameW <= NAMEL);
+
+// Name of variable v blank-padded to kMsgNameW columns.
+inline std::string msg_name(const State& S, int v) {
   const int len = S.lpv[v] < 0 ? 0 : (S.lpv[v] > NAMEL ? NAMEL : S.lpv[v]);
-  for (int i = 0; i < len; ++i) n[static_cast<size_t>(i)] = S.pv[v][i];
+  std::string n(S.pv[v], static_cast<size_t>(len));
+  if (len < kMsgNameW) n.append(static_cast<size_t>(kMsgNameW - len), ' ');
   return n;
 }
 

@@ -98,9 +98,9 @@ void subr(State& S, int p, int q, int s) {
         }
         if (u == w && single && S.np >= 2 && r <= -1) {
           wline(S, std::string(cfg::kReal ? "term" : " term") +
-                       fw(t - sb + 1, 4) + " of " + slot_name(S, s) +
-                       " has exponent of " + slot_name(S, u) +
-                       " with different sign from " + slot_name(S, p));
+                       fw(t - sb + 1, 4) + " of " + msg_name(S, s) +
+                       " has exponent of " + msg_name(S, u) +
+                       " with different sign from " + msg_name(S, p));
         }
         ++j;
         if (j > je) {

@@ -184,8 +184,8 @@ bool subs_into(State& S, int a, int b, int s) {
           prodts(S, coef_mul(S, S.cf[t], S.cft[v]));
         }
       } else if (S.np >= 2) {
-        wline(S, "  " + slot_name(S, b) + " occurs to a negative power in " +
-                     slot_name(S, s) + "  term " + fw(t - sb + 1, 4));
+        wline(S, "  " + msg_name(S, b) + " occurs to a negative power in " +
+                     msg_name(S, s) + "  term " + fw(t - sb + 1, 4));
       }
     }
     if (!done) {

@@ -220,6 +220,44 @@ TEST(SubstCommand, KeywordsAfterTheNames) {
   EXPECT_EQ(sum, "2 pi");
 }
 
+// The two messages of the substitution show each name in 15 columns in
+// both builds; a name filling zypreal's 16-character slot is written whole.
+TEST(SubstCommand, NamesOfTheMessages) {
+  const std::string lead = zyp::cfg::kReal ? "" : " ";
+  struct Case {
+    int len;
+    const char* sign;      // the sign message of subr, without its lead
+    const char* negative;  // the negative-power message of subs
+  } cases[] = {
+      {1,
+       "term   1 of f               has exponent of x               with different sign from p              ",
+       "  b               occurs to a negative power in s                term    1"},
+      {15,
+       "term   1 of fffffffffffffff has exponent of xxxxxxxxxxxxxxx with different sign from ppppppppppppppp",
+       "  bbbbbbbbbbbbbbb occurs to a negative power in sssssssssssssss  term    1"},
+      {16,
+       "term   1 of ffffffffffffffff has exponent of xxxxxxxxxxxxxxxx with different sign from pppppppppppppppp",
+       "  bbbbbbbbbbbbbbbb occurs to a negative power in ssssssssssssssss  term    1"},
+  };
+  for (const Case& c : cases) {
+    if (c.len > zyp::NAMEL) continue;  // 16 characters fit zypreal's slot only
+    auto n = [&](char ch) { return std::string(static_cast<size_t>(c.len), ch); };
+    const std::string script = "order e " + n('x') + "\nnp = 2\ndef " + n('p') + " = " +
+                               n('x') + "^2\ndef " + n('f') + " = " + n('x') + "^-2\ns q for " +
+                               n('p') + " in " + n('f') + "\ndef " + n('a') + "\n1\n" + n('x') +
+                               "\n\ndef " + n('s') + " = " + n('b') + "^-1\ns " + n('a') +
+                               " for " + n('b') + " in " + n('s') + "\nend input\n";
+    const zyp::RunResult r = zyp::run(script, zyptest::fixed_clock);
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> lines = zyptest::lines_of(r.out);
+    auto has = [&](const std::string& l) {
+      return std::find(lines.begin(), lines.end(), l) != lines.end();
+    };
+    EXPECT_TRUE(has(lead + c.sign)) << c.len << "\n" << r.out;
+    EXPECT_TRUE(has(c.negative)) << c.len << "\n" << r.out;
+  }
+}
+
 // Capacity of the power cache: powers too large for the scratch store.
 std::string capacity_script(int terms, int common) {
   std::string s = "order e\ndef a\n";
