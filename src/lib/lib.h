@@ -50,3 +50,14 @@ std::vector<Series> read_sums(State& S);
 std::optional<Series> read_sum(State& S, std::string_view name);
 
 }  // namespace zyp::lib
+
+// The entry points of include/zyp/zyp.h for one program, defined inside its
+// namespace (zyp::rat, zyp::real, zyp::big) by that program's source.
+#define ZYP_FACADE_ENTRIES                                                              \
+  Result run(std::string_view script, const Options& options) {                         \
+    return lib::run_script(script, options);                                             \
+  }                                                                                      \
+  Session open(const Options& options) { return lib::open_session(options); }            \
+  std::string check(const Options& options) { return lib::check_options(options); }     \
+  Capacities defaults() { return lib::default_capacities(); }                            \
+  const char* program() { return cfg::kProgram; }

@@ -5,10 +5,6 @@ namespace zyp::rat {
 
 static_assert(!cfg::kReal && !cfg::kBig, "src/lib/rat.cpp belongs to the rat build");
 
-Result run(std::string_view script, const Options& options) { return lib::run_script(script, options); }
-Session open(const Options& options) { return lib::open_session(options); }
-std::string check(const Options& options) { return lib::check_options(options); }
-Capacities defaults() { return lib::default_capacities(); }
-const char* program() { return cfg::kProgram; }
+ZYP_FACADE_ENTRIES
 
 }  // namespace zyp::rat
