@@ -13,8 +13,9 @@
 //                       and every later output write fail with ENOSPC.
 //   ZYP_FAULT_WRITE_ONCE=1  with ZYP_FAULT_WRITE: the k-th write fails with
 //                       EIO and writes nothing; later ones succeed again.
-//   ZYP_FAULT_COUNT=file  at exit: "ALLOCS WRITES FIRED\n" (FIRED is 1 when
-//                       the requested fault struck).
+//   ZYP_FAULT_COUNT=file  "ALLOCS WRITES FIRED\n" (FIRED is 1 when the
+//                       requested fault struck), written when it strikes and
+//                       again at exit.
 //
 // An allocation is a call of any operator new / new[] (plain, aligned,
 // nothrow) or of malloc, calloc, realloc, aligned_alloc, posix_memalign made
@@ -73,11 +74,31 @@ long env_number(const char* name) {
   return s == nullptr ? 0 : strtol(s, nullptr, 10);
 }
 
+// Writes the counts to ZYP_FAULT_COUNT: at exit, and as soon as the fault
+// strikes, so that a run that ends by _exit still tells it was reached.
+// Neither allocates.
+void write_count() {
+  if (g_count_file == nullptr) return;
+  char buf[80];
+  const int n = snprintf(buf, sizeof buf, "%ld %ld %d\n", g_allocs, g_writes, g_fired ? 1 : 0);
+  const int fd = open(g_count_file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return;
+  ssize_t r = __real_write(fd, buf, static_cast<size_t>(n));
+  (void)r;
+  close(fd);
+}
+
+void report_count() {
+  g_armed = false;
+  write_count();
+}
+
 // True when this allocation is the one to fail.
 bool alloc_fails() {
   if (!g_armed) return false;
   if (++g_allocs != g_fail_alloc) return false;
   g_fired = true;
+  write_count();
   errno = ENOMEM;
   return true;
 }
@@ -102,6 +123,7 @@ Write write_fate(bool output) {
   }
   if (g_writes != g_fail_write) return Write::pass;
   g_fired = true;
+  write_count();
   if (g_write_once) {
     errno = EIO;
     return Write::fail;
@@ -127,18 +149,6 @@ int fail_flush(FILE* f, Write w) {
   f->_flags |= _IO_ERR_SEEN;
   errno = w == Write::half ? ENOSPC : errno;
   return EOF;
-}
-
-void report_count() {
-  g_armed = false;
-  if (g_count_file == nullptr) return;
-  char buf[80];
-  const int n = snprintf(buf, sizeof buf, "%ld %ld %d\n", g_allocs, g_writes, g_fired ? 1 : 0);
-  const int fd = open(g_count_file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return;
-  ssize_t r = __real_write(fd, buf, static_cast<size_t>(n));
-  (void)r;
-  close(fd);
 }
 
 void* take(size_t n) { return alloc_fails() ? nullptr : __real_malloc(n == 0 ? 1 : n); }
