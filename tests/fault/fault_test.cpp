@@ -33,25 +33,27 @@
 // CI runs a sample of the k of each script and mode: all of them when
 // there are at most 100, else the first 40, the last 20 and about 40
 // evenly between (under the sanitizers: 30 runs, 12 + 6 + 12). The counts
-// are small: 63 to 333 allocations and 8 to 68 output writes a run.
+// are small: 63 to 153 allocations and 2 to 8 output writes a run (the
+// program holds its output in a buffer and writes it in few calls).
 // ZYP_FAULT_FULL=1 runs every k; ZYP_FAULT_JOBS=n runs n programs at a time
 // (2 by default). The tests carry the CTest label "fault":
 //   ZYP_FAULT_FULL=1 ZYP_FAULT_JOBS=4 ctest -L fault
 //
-// Figures, on 4 cores of a shared machine:
-//   full sweep, RelWithDebInfo: 6775 runs (rat 2064, real 2278, big 2433;
-//     allocation k 1 to 72..333, write k 1 to 8..68), 6.6 s with 4 jobs;
-//   full sweep, Debug with the sanitizers: 6235 runs, 83 s with 4 jobs;
+// Figures, on 4 cores of a shared machine, dynamically linked programs:
+//   full sweep, RelWithDebInfo: 4776 runs (rat 1411, real 1621, big 1744),
+//     20 s with 4 jobs, every run ended by exit 2 or survived; no fault;
+//   before the kept-output, whole-line and GMP-hook changes the same sweep
+//     (static build) found 520 runs a program that left an old output
+//     empty, about 370 a program that ended the output inside a line, and
+//     191 zypbig runs ended by SIGABRT in GMP;
 //   the CI sample with 2 jobs, the three tests one after the other: 10 s
 //     RelWithDebInfo, 46 s under the sanitizers.
 // Runs that survive their fault (the same status, output and messages)
 // are the C library's and the C++ library's own allocations that have a
 // way out: the stdio buffers of the script and the output (the stream
 // goes unbuffered), the time zone data (the clock reads UTC) and the
-// temporary buffer of std::stable_sort (it sorts in place); about 100 of
-// the allocation runs of each program, 5 under the sanitizers, where the C
-// library's allocations are not counted. GMP's own allocations are counted
-// only in the static build, and there only through its default functions.
+// temporary buffer of std::stable_sort (it sorts in place). GMP's
+// allocations are counted through the memory functions zypbig installs.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
