@@ -15,6 +15,10 @@ struct CommandLine {
   std::string output;             // "-": standard output
   Caps caps = kDefaultCaps;
   WarnMode warnings = WarnMode::on;  // --strict, -w/--no-warnings
+  // Exports beside the output (empty: none; "-": standard output) and the
+  // form of the form command's statements.
+  std::string json, tex, expr;
+  StmtForm statements = StmtForm::fixed;
 };
 
 // Reads argv into `cl`. Returns "" when the command line is valid, else the

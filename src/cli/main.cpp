@@ -87,6 +87,7 @@ std::string place(const std::string& file, int line, int column) {
 
 volatile std::sig_atomic_t g_line = 0;
 char g_script[256];  // the script's name as messages show it
+int g_json_fd = -1;  // the JSON export, which a stop ends with its last object
 
 void put_number(char* buf, size_t& n, long v) {
   char d[24];
@@ -117,6 +118,17 @@ extern "C" void on_stop(int sig) {
   put(g_line > 0 ? " in the command on this line" : " before the first command");
   buf[n++] = '\n';
   ssize_t w = write(STDERR_FILENO, buf, n);
+  if (g_json_fd >= 0) {
+    // The exports are written with the stop signals held off, so the file
+    // ends with a whole line here.
+    n = 0;
+    put("{\"end\":\"stopped\",\"program\":\"");
+    put(zyp::cfg::kProgram);
+    put(sig == SIGINT ? "\",\"signal\":\"SIGINT\",\"line\":" : "\",\"signal\":\"SIGTERM\",\"line\":");
+    put_number(buf, n, g_line);
+    put("}\n");
+    w = write(g_json_fd, buf, n);
+  }
   (void)w;
   _exit(128 + sig);
 }
@@ -135,6 +147,29 @@ int fail(const std::string& msg) {
   std::cerr << prog << ": " << msg << "\n";
   return 2;
 }
+
+// An export file (--json, --tex, --expr): each text the run hands over is
+// written and flushed whole with the stop signals held off, so that a stop
+// leaves whole objects only.
+struct ExportFile {
+  const char* option;
+  std::string name;  // empty: not asked for
+  std::FILE* f = nullptr;
+  int error = 0;
+  zyp::OutputSink sink() {
+    return [this](std::string_view s) {
+      sigset_t stops, old;
+      sigemptyset(&stops);
+      sigaddset(&stops, SIGINT);
+      sigaddset(&stops, SIGTERM);
+      sigprocmask(SIG_BLOCK, &stops, &old);
+      const bool ok = std::fwrite(s.data(), 1, s.size(), f) == s.size() && std::fflush(f) == 0;
+      if (!ok && error == 0) error = errno != 0 ? errno : EIO;
+      sigprocmask(SIG_SETMASK, &old, nullptr);
+      return ok;
+    };
+  }
+};
 
 }  // namespace
 
@@ -171,6 +206,17 @@ static int program_main(int argc, char** argv) {
     return fail("cannot read input file " + shown(cl.script, false) + ": " +
                 std::strerror(errno));
   ScriptReader reader(in);
+  // ---- the exports, opened like the output file (before it, so that an
+  // export that cannot be made leaves the output file as it was)
+  ExportFile exports[] = {{"--json", cl.json}, {"--tex", cl.tex}, {"--expr", cl.expr}};
+  for (ExportFile& x : exports) {
+    if (x.name.empty()) continue;
+    x.f = x.name == "-" ? stdout : std::fopen(x.name.c_str(), "wb");
+    if (x.f == nullptr)
+      return fail("cannot create " + std::string(x.option) + " file " + shown(x.name, true) + ": " +
+                  std::strerror(errno));
+  }
+  if (exports[0].f != nullptr) g_json_fd = fileno(exports[0].f);
   std::FILE* out = cl.output == "-" ? stdout : std::fopen(cl.output.c_str(), "wb");
   if (out == nullptr)
     return fail("cannot create output file " + shown(cl.output, true) + ": " +
@@ -185,6 +231,10 @@ static int program_main(int argc, char** argv) {
   opt.line_watch = &g_line;
   opt.source = [&reader](std::string& line) { return reader.next(line); };
   opt.warnings = cl.warnings;
+  opt.statements = cl.statements;
+  if (exports[0].f != nullptr) opt.json_sink = exports[0].sink();
+  if (exports[1].f != nullptr) opt.tex_sink = exports[1].sink();
+  if (exports[2].f != nullptr) opt.expr_sink = exports[2].sink();
   opt.on_warning = [&file](const zyp::Warning& w) {
     const std::string l = prog + ": " + place(file, w.line, w.column) + " warning: " + w.text + "\n";
     std::fputs(l.c_str(), stderr);
@@ -209,6 +259,15 @@ static int program_main(int argc, char** argv) {
     return fail("out of memory during the run; the output is kept up to the command that was running");
   }
   if (in != stdin) std::fclose(in);
+  g_json_fd = -1;
+  for (ExportFile& x : exports) {
+    if (x.f == nullptr) continue;
+    const bool shut = x.f == stdout ? std::fflush(x.f) == 0 : std::fclose(x.f) == 0;
+    if (!shut && x.error == 0) x.error = errno != 0 ? errno : EIO;
+    if (x.error != 0)
+      return fail("cannot write " + std::string(x.option) + " file " + shown(x.name, true) + ": " +
+                  std::strerror(x.error));
+  }
   const bool closed = out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
   if (reader.error() != 0)
     return fail("cannot read input file " + shown(cl.script, false) + ": " +

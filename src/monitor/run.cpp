@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "driver/driver.h"
+#include "export/export.h"
 #include "monitor/monitor.h"
 #include "output/output.h"
 
@@ -137,6 +138,10 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
   S->source = opt.source ? opt.source : text_lines(input_text);
   S->warn_mode = opt.warnings;
   S->on_warning = opt.on_warning;
+  S->json_sink = opt.json_sink;
+  S->tex_sink = opt.tex_sink;
+  S->expr_sink = opt.expr_sink;
+  S->stmt_form = opt.statements;
   RunResult r;
   try {
     try {
@@ -179,6 +184,12 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
     r.status = 2;
   } catch (const WorkLimit&) {
     r.status = 3;
+  }
+  // The JSON export ends with how the run ended; a sink that fails here
+  // is its owner's to report.
+  try {
+    export_end(*S, r);
+  } catch (const OutputLost&) {
   }
   r.out = std::move(S->out);
   r.warnings = std::move(S->warnings);
