@@ -2,7 +2,8 @@
 // as it stands and SymPy's parse_expr reads after the "=" (with the
 // convert_xor transformation): "^" for powers, "*" between factors, exact
 // fractions, zypreal's doubles with 17 significant digits. A note is a gp
-// comment line ("\\") before the sum.
+// comment line ("\\") before the sum; a sum with a coefficient n/0 is
+// written as a comment, as gp cannot read it.
 #include "driver/driver.h"
 #include "export/export.h"
 #include "export/internal.h"
@@ -28,6 +29,12 @@ void export_expr(State& S, int v) {
   if (S.nb_cut[v] != 0)
     o += "\\\\ " + names(v) + ": the series power that made this sum stopped at nb; it holds fewer powers of " +
          names(2) + " than maxe = " + std::to_string(S.maxe) + " says\n";
+  // A coefficient with the denominator 0 (the store can hold one) has no
+  // value: the line is written as a comment.
+  bool valueless = false;
+  for (int t = S.isb[v]; t <= S.ise[v] && !cfg::kReal; ++t)
+    valueless = valueless || coef_value(S, t).den == "0";
+  if (valueless) o += "\\\\ " + names(v) + ": a coefficient has the denominator 0 and no value: ";
   o += names(v) + " = ";
   for (int t = S.isb[v]; t <= S.ise[v]; ++t) {
     const CoefValue c = coef_value(S, t);

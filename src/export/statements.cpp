@@ -43,6 +43,7 @@ std::string constant(double x, StmtForm form) {
 // The magnitude of a coefficient as a constant expression of the form.
 std::string magnitude(const CoefValue& c, StmtForm form) {
   if constexpr (cfg::kReal) return constant(std::fabs(c.x), form);
+  if (c.den == "0") return constant(c.num == "0" ? NAN : HUGE_VAL, form);  // n/0 in the store
   const char* point = form == StmtForm::f90 ? ".D0" : ".0";
   if (exact_in_double(c.num) && (c.den.empty() || exact_in_double(c.den)))
     return c.num + point + (c.den.empty() ? "" : "/" + c.den + point);
