@@ -532,6 +532,25 @@ TEST_F(Tools, CcCompilesCStatements) {
   compile_and_compare(dir_, zyp::StmtForm::c);
 }
 
+// The example that reads a JSON export with Python, end to end.
+TEST_F(Tools, ExampleReadsTheJsonExport) {
+  if (!have("python3")) GTEST_SKIP() << "python3 is not installed";
+  const fs::path ex = fs::path(ZYP_GOLDEN_DIR) / "../../examples/export";
+  const zyptest::ExportRun x = zyptest::run_exports(zyptest::read_file(ex / "zypin"));
+  ASSERT_EQ(x.result.status, 0);
+  put("root.json", x.json);
+  auto [ok, out] = shell("python3 " + (ex / "read.py").string() + " " + (dir_ / "root.json").string());
+  ASSERT_TRUE(ok) << out;
+  // sum of C(1/2, k) / 10^k, k = 0..6
+  double want = 0, c = 1;
+  for (int k = 0; k <= 6; ++k, c *= (0.5 - (k - 1)) / k) want += c * std::pow(0.1, k);
+  const std::string head = "g to e^6 at e = 1/10, x = 1: ", tail = "\nthe run ended: normal\n";
+  ASSERT_EQ(out.rfind(head, 0), 0u) << out;
+  ASSERT_GE(out.size(), head.size() + tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  EXPECT_NEAR(std::stod(out.substr(head.size())), want, 1e-14);
+}
+
 TEST_F(Tools, LatexCompilesTheDisplays) {
   const std::string tex = have("pdflatex") ? "pdflatex" : have("lualatex") ? "lualatex" : "";
   if (tex.empty()) GTEST_SKIP() << "neither pdflatex nor lualatex is installed";
