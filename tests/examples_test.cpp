@@ -276,6 +276,19 @@ const std::map<std::string, std::function<void(const std::string&)>> kChecks = {
          want[n == 0 ? "" : n == 1 ? "e" : "e^" + std::to_string(n)] = q(fact(2 * n) / (fact(n) * fact(n + 1)));
        expect_sum(out, "x", want);
      }},
+    {"export",
+     [](const std::string& out) {
+       // C(1/2, k) e^k x^k, k = 0..6 (the JSON export of the same run is
+       // read by the example's read.py in export_test.cpp).
+       std::map<std::string, Q> want;
+       Q c = q(1);
+       for (int k = 0; k <= 6; ++k) {
+         const std::string p = std::to_string(k);
+         want[k == 0 ? "" : k == 1 ? "e x" : "e^" + p + " x^" + p] = c;
+         c = q(c.n * (1 - 2 * k), c.d * 2 * (k + 1));
+       }
+       expect_sum(out, "g", want);
+     }},
     {"energy",
      [](const std::string& out) {
        std::map<std::string, Q> want;

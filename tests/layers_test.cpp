@@ -26,6 +26,7 @@ const std::map<std::string, int> kRank = {
     {"store", 3},                      // term store, tops, registry, canonical order
     {"read", 4},                       // number, coefficient and term readers
     {"algebra", 4}, {"output", 4},     // sum arithmetic; printing and dumps
+    {"export", 4},                     // JSON, TeX, expressions, Fortran and C
     {"subst", 5},                      // substitution
     {"calculus", 6},                   // derivatives, Taylor, quotients
     {"command", 7},                    // the command table and handlers
@@ -135,7 +136,7 @@ TEST(Layers, TheEngineReadsNoCommandLine) {
   const std::regex reader(
       R"(\b(nxt|nxtch|nxtnb|fndch|fndlet|fndnb|fndnd|numv|numl|idigit|getint|getbound|getexp|rdcoef|term|readin|nxtlin)\s*\(|\bcline0?\b)");
   int files = 0;
-  for (const char* folder : {"coef", "store", "algebra", "output", "subst", "calculus"}) {
+  for (const char* folder : {"coef", "store", "algebra", "output", "export", "subst", "calculus"}) {
     for (const auto& f : files_of(folder)) {
       ++files;
       const auto lines = code_lines(f);

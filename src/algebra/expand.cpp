@@ -38,9 +38,9 @@ std::string name_of(const State& S, int v) {
 // from 0 to nb (q is p - nb, not zero). Term k of the series holds X^k,
 // whose lowest power of the truncation variable is k times the lowest power
 // L of X and is never cancelled: the first power left out, nb + 1, still
-// had terms up to maxe when (nb + 1) L <= maxe. Then a warning says which
-// nb gives every term up to maxe, or that none does.
-void warn_cut(State& S, int A, int B, int xb, int xe, Coef q) {
+// had terms up to maxe when (nb + 1) L <= maxe. Then R is marked as cut and
+// a warning says which nb gives every term up to maxe, or that none does.
+void warn_cut(State& S, int A, int B, int R, int xb, int xe, Coef q) {
   long long L = LLONG_MAX;
   for (int t = xb; t <= xe; ++t) {
     long long e = 0;
@@ -49,6 +49,7 @@ void warn_cut(State& S, int A, int B, int xb, int xe, Coef q) {
     L = std::min(L, e);
   }
   if ((static_cast<long long>(S.nb) + 1) * L > S.maxe) return;
+  S.nb_cut[R] = 1;  // the exports say the sum holds less than maxe asks
   // p = nb + k, a whole number above nb: the series ends by itself at k.
   int k = 0;
   const bool whole = coef_term_number(q, k, INT_MAX) &&
@@ -119,7 +120,7 @@ void expnd(State& S, int A, int B, int R) {
     pe = S.nt;
   }
 
-  if (cut) warn_cut(S, A, B, xb, xe, p);
+  if (cut) warn_cut(S, A, B, R, xb, xe, p);
   for (int j = 1; j <= K; ++j)
     for (int t = S.itbt[j]; t <= S.itet[j]; ++t)
       S.cf[t] = coef_mul(S, S.cf[t], S.cft[j]);

@@ -16,6 +16,10 @@ struct CommandLine {
   std::string output;             // "-": standard output
   Caps caps = kDefaultCaps;
   WarnMode warnings = WarnMode::on;  // --strict, -w/--no-warnings
+  // Exports beside the output (empty: none; "-": standard output) and the
+  // form of the form command's statements.
+  std::string json, tex, expr;
+  StmtForm statements = StmtForm::fixed;
 };
 
 // Reads argv into `cl`. Returns "" when the command line is valid, else the
@@ -56,8 +60,9 @@ struct OutputFile {
   bool created = false;
 };
 // Opens the output `name` ("-": standard output) without changing it;
-// returns "" or the message for standard error.
-std::string open_output(const std::string& name, OutputFile& f);
+// returns "" or the message for standard error, which calls it `what`.
+std::string open_output(const std::string& name, OutputFile& f,
+                        const std::string& what = "output file");
 // Empties an own output as the run's first write; false when that fails.
 bool begin_output(const OutputFile& f);
 // Closes an output the run never began and removes it when it was made

@@ -91,7 +91,7 @@ std::string check_outputs(const std::string& script, const std::vector<std::stri
   return "";
 }
 
-std::string open_output(const std::string& name, OutputFile& f) {
+std::string open_output(const std::string& name, OutputFile& f, const std::string& what) {
   f = OutputFile{};
   f.name = name;
   if (name == "-") {
@@ -108,7 +108,7 @@ std::string open_output(const std::string& name, OutputFile& f) {
     // name, so it is not removed again.
     if (f.fd < 0 && errno == ENOENT) f.fd = open(name.c_str(), flags | O_CREAT, 0666);
   }
-  if (f.fd < 0) return "cannot create output file " + shown_file(name, true) + ": " + std::strerror(errno);
+  if (f.fd < 0) return "cannot create " + what + " " + shown_file(name, true) + ": " + std::strerror(errno);
   struct stat st {};
   f.own = fstat(f.fd, &st) == 0 && S_ISREG(st.st_mode);
   return "";

@@ -216,6 +216,8 @@ void emit_at_exit(const char* p, size_t n) {
 
 volatile std::sig_atomic_t g_line = 0;
 char g_script[256];  // the script's name as messages show it
+int g_json_fd = -1;  // the JSON export, which a stop ends with its last object
+volatile std::sig_atomic_t g_json_begun = 0;  // it was emptied for this run
 
 void put_number(char* buf, size_t& n, long v) {
   char d[24];
@@ -254,6 +256,20 @@ extern "C" void on_stop(int sig) {
   put(g_line > 0 ? " in the command on this line" : " before the first command");
   buf[n++] = '\n';
   ssize_t w = write(STDERR_FILENO, buf, n);
+  if (g_json_fd >= 0 && g_begun != 0) {
+    // The exports are written with the stop signals held off, so the file
+    // ends with a whole line here; one not yet written is emptied first.
+    if (g_json_begun == 0 && ftruncate(g_json_fd, 0) != 0) _exit(128 + sig);
+    n = 0;
+    put("{\"end\":\"stopped\",\"program\":\"");
+    put(zyp::cfg::kProgram);
+    put(sig == SIGINT    ? "\",\"signal\":\"SIGINT\",\"line\":"
+        : sig == SIGHUP  ? "\",\"signal\":\"SIGHUP\",\"line\":"
+                         : "\",\"signal\":\"SIGTERM\",\"line\":");
+    put_number(buf, n, g_line);
+    put("}\n");
+    w = write(g_json_fd, buf, n);
+  }
   (void)w;
   _exit(128 + sig);
 }
@@ -288,6 +304,38 @@ int fail(const std::string& msg) {
   std::cerr << prog << ": " << msg << "\n";
   return 2;
 }
+
+// An export file (--json, --tex, --expr): each text the run hands over is
+// written and flushed whole with the stop signals held off, so that a stop
+// leaves whole objects only.
+struct ExportFile {
+  const char* option;
+  std::string name;  // empty: not asked for
+  zyp::OutputFile file;
+  bool begun = false;  // emptied for this run (at its first write)
+  int error = 0;
+  // Each export write is whole lines, written at once with the handled
+  // signals held off, so a stop never cuts one.
+  zyp::OutputSink sink() {
+    return [this](std::string_view s) {
+      SignalsHeld held;
+      if (error != 0) return false;
+      if (!begun) {
+        if (!zyp::begin_output(file)) error = errno != 0 ? errno : EIO;
+        begun = true;
+        if (this == g_json) g_json_begun = 1;
+      }
+      size_t done = 0;
+      while (error == 0 && done < s.size()) {
+        const ssize_t w = write(file.fd, s.data() + done, s.size() - done);
+        if (w > 0) done += static_cast<size_t>(w);
+        else if (!(w < 0 && errno == EINTR)) error = w < 0 ? errno : EIO;
+      }
+      return error == 0;
+    };
+  }
+  static inline const ExportFile* g_json = nullptr;
+};
 
 }  // namespace
 
@@ -324,13 +372,36 @@ static int program_main(int argc, char** argv) {
     return fail("cannot read input file " + zyp::shown_file(cl.script, false) + ": " +
                 std::strerror(errno));
   ScriptReader reader(in);
-  // The output is opened, not cut: an old file keeps its text until the
-  // run's first output (take).
-  const std::string clash = zyp::check_outputs(cl.script, {cl.output});
+  // Every output is checked against the script and the others, then
+  // opened, not cut: an old file keeps its text until the run's first
+  // output to it. The exports are opened before the output file, so that
+  // an export that cannot be made leaves the output file as it was.
+  ExportFile exports[] = {{"--json", cl.json}, {"--tex", cl.tex}, {"--expr", cl.expr}};
+  std::vector<std::string> outputs = {cl.output};
+  for (const ExportFile& x : exports)
+    if (!x.name.empty()) outputs.push_back(x.name);
+  const std::string clash = zyp::check_outputs(cl.script, outputs);
   if (!clash.empty()) return fail(clash);
+  for (ExportFile& x : exports) {
+    if (x.name.empty()) continue;
+    const std::string unmade = zyp::open_output(x.name, x.file, std::string(x.option) + " file");
+    if (!unmade.empty()) {
+      for (ExportFile& y : exports)
+        if (y.file.fd >= 0) zyp::drop_output(y.file);
+      return fail(unmade);
+    }
+  }
+  if (exports[0].file.fd >= 0) {
+    g_json_fd = exports[0].file.fd;
+    ExportFile::g_json = &exports[0];
+  }
   zyp::OutputFile out;
   const std::string unopened = zyp::open_output(cl.output, out);
-  if (!unopened.empty()) return fail(unopened);
+  if (!unopened.empty()) {
+    for (ExportFile& x : exports)
+      if (x.file.fd >= 0) zyp::drop_output(x.file);
+    return fail(unopened);
+  }
   g_fd = out.fd;
   g_own = out.own;
   if (out.created) {
@@ -350,6 +421,10 @@ static int program_main(int argc, char** argv) {
     return reader.next(line);
   };
   opt.warnings = cl.warnings;
+  opt.statements = cl.statements;
+  if (exports[0].file.fd >= 0) opt.json_sink = exports[0].sink();
+  if (exports[1].file.fd >= 0) opt.tex_sink = exports[1].sink();
+  if (exports[2].file.fd >= 0) opt.expr_sink = exports[2].sink();
   opt.on_warning = [&file](const zyp::Warning& w) {
     const std::string l = prog + ": " + place(file, w.line, w.column) + " warning: " + w.text + "\n";
     std::fputs(l.c_str(), stderr);
@@ -362,6 +437,8 @@ static int program_main(int argc, char** argv) {
     end_output();
     if (g_begun == 0) {
       zyp::drop_output(out);
+      for (ExportFile& x : exports)
+        if (x.file.fd >= 0 && !x.begun) zyp::drop_output(x.file);
       return fail("out of memory for the script and the tables of these capacities");
     }
     return fail((g_line > 0 ? place(file, g_line, 0) : file + ":") +
@@ -371,6 +448,16 @@ static int program_main(int argc, char** argv) {
   if (g_begun == 0 && !zyp::begin_output(out)) g_error.store(errno);
   if (in != stdin) std::fclose(in);
   if (out.fd != STDOUT_FILENO && close(out.fd) != 0 && g_error.load() == 0) g_error.store(errno);
+  g_json_fd = -1;
+  for (ExportFile& x : exports) {
+    if (x.file.fd < 0) continue;
+    // A run that began and wrote nothing to an export leaves it empty.
+    if (!x.begun && g_begun != 0 && !zyp::begin_output(x.file) && x.error == 0) x.error = errno;
+    if (x.file.fd != STDOUT_FILENO && close(x.file.fd) != 0 && x.error == 0) x.error = errno;
+    if (x.error != 0)
+      return fail("cannot write " + std::string(x.option) + " file " + zyp::shown_file(x.name, true) +
+                  ": " + std::strerror(x.error));
+  }
   if (reader.error() != 0)
     return fail("cannot read input file " + zyp::shown_file(cl.script, false) + ": " +
                 std::strerror(reader.error()));

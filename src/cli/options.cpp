@@ -66,6 +66,10 @@ std::string parse_command_line(int argc, char** argv, CommandLine& cl) {
       {"output", required_argument, nullptr, 'o'},
       {"strict", no_argument, nullptr, 'S'},
       {"no-warnings", no_argument, nullptr, 'w'},
+      {"json", required_argument, nullptr, 'J'},
+      {"tex", required_argument, nullptr, 'T'},
+      {"expr", required_argument, nullptr, 'E'},
+      {"statements", required_argument, nullptr, 'F'},
   };
   for (int i = 0; i < static_cast<int>(std::size(kCapOptions)); ++i)
     longs.push_back({kCapOptions[i].name, required_argument, nullptr, kCapBase + i});
@@ -91,6 +95,22 @@ std::string parse_command_line(int argc, char** argv, CommandLine& cl) {
         cl.output = optarg;
         have_output = true;
         break;
+      case 'J':
+      case 'T':
+      case 'E': {
+        const char* opt = c == 'J' ? "--json" : c == 'T' ? "--tex" : "--expr";
+        if (*optarg == '\0') return std::string("option '") + opt + "' needs a file name";
+        (c == 'J' ? cl.json : c == 'T' ? cl.tex : cl.expr) = optarg;
+        break;
+      }
+      case 'F': {
+        const std::string_view f = optarg;
+        if (f == "fixed") cl.statements = StmtForm::fixed;
+        else if (f == "f90") cl.statements = StmtForm::f90;
+        else if (f == "c") cl.statements = StmtForm::c;
+        else return "invalid value '" + std::string(f) + "' for --statements (fixed, f90 or c)";
+        break;
+      }
       case ':':
         return "option '" + given + "' needs a value";
       case '?':
@@ -136,6 +156,14 @@ std::string usage_text() {
   u +=
       "      --strict       end the run with a fatal report at the first warning\n"
       "  -w, --no-warnings  give no warnings (--strict wins when both are given)\n"
+      "      --json=FILE    write every printed sum to FILE as JSON Lines, and how\n"
+      "                     the run ended\n"
+      "      --tex=FILE     write every printed sum to FILE as a LaTeX display\n"
+      "      --expr=FILE    write every printed sum to FILE as 'name = expression;'\n"
+      "                     (read by gp as it stands, by SymPy's parse_expr)\n"
+      "      --statements=FORM  the form command writes FORM: fixed (fixed-form\n"
+      "                     statements, the default), f90 (free-form Fortran in\n"
+      "                     double precision) or c (C99 assignments to double)\n"
       "  -h, --help         show this help and exit\n"
       "  -V, --version      show the version and the default capacities and exit\n"
       "\n"

@@ -31,6 +31,12 @@ int diff_order(State& S, int ex) {
   return g.expo;
 }
 
+// A result made from a sum that a series power cut short (State::nb_cut)
+// is cut short too.
+void carry_cut(State& S, int R, int A, int B) {
+  S.nb_cut[R] = static_cast<char>(S.nb_cut[A] | S.nb_cut[B]);
+}
+
 // di R = dA/dx [= n], the slash at column s.
 void differentiation(State& S, int R, int p2, int s) {
   const Name a = numv(S, p2 + 1, s - 1);
@@ -40,6 +46,7 @@ void differentiation(State& S, int R, int p2, int s) {
   const Name x = numv(S, d2 + 1, NCOL);
   const int n = diff_order(S, x.last);
   differentiate(S, R, a.num, x.num, n);
+  carry_cut(S, R, a.num, a.num);
 }
 
 // An operand of compute is one name; what follows it up to `end` (the
@@ -73,6 +80,7 @@ void comput(State& S) {
       const int A = operand(S, p2, s - 1).num;
       const int B = operand(S, s + 1, NCOL).num;
       quotient(S, R, A, B);
+      carry_cut(S, R, A, B);
     }
     return;
   }
@@ -94,6 +102,7 @@ void comput(State& S) {
     if (S.isb[A] == 0) bomb(S, 3, tag::comput4);
     cpysum(S, A, R);
     subsal(S, R);
+    carry_cut(S, R, A, A);
     return;
   }
 
@@ -103,6 +112,7 @@ void comput(State& S) {
     const int B = operand(S, o + 1, NCOL).num;
     addsum(S, A, B, m, R);
     subsal(S, R);
+    carry_cut(S, R, A, B);
     return;
   }
   bool power = op == '^';
@@ -112,13 +122,18 @@ void comput(State& S) {
   }
   const int B = operand(S, o + 1, NCOL).num;
   if (power) {
+    // The series power marks its own result when nb cuts it.
+    const char cut = S.nb_cut[A];
+    S.nb_cut[R] = 0;
     expnd(S, A, B, R);
+    S.nb_cut[R] = static_cast<char>(S.nb_cut[R] | cut);
     return;
   }
   const int first = S.nt + 1;
   mult(S, S.isb[A], S.ise[A], S.isb[B], S.ise[B]);
   defsum(S, R, first, S.nt);
   subsal(S, R);
+  carry_cut(S, R, A, B);
 }
 
 }  // namespace zyp

@@ -109,6 +109,7 @@ void defcmd(State& S) {
   order(S, 1);
   subsal(S, 1);
   setsum(S, n.num);
+  S.nb_cut[n.num] = 0;
 }
 
 // del NAME NAME ...: detaches the sums; names without a sum are left alone.
@@ -118,6 +119,7 @@ void delcmd(State& S) {
     const int f = nxtch(S, q, NCOL);
     const Name n = numv(S, f, NCOL);
     delsum(S, n.num);
+    S.nb_cut[n.num] = 0;
     if (n.last >= NCOL) return;
     q = fndnb(S, n.last + 1, NCOL);
     if (q == -1) return;

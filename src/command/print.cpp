@@ -4,6 +4,7 @@
 #include "command/command.h"
 #include "command/internal.h"
 #include "driver/driver.h"
+#include "export/export.h"
 #include "input/input.h"
 #include "output/output.h"
 
@@ -21,10 +22,13 @@ static int one_name(State& S, int p, const char* what) {
 }
 
 // At np = 1 the print command echoes its own line first (the loop echoes
-// every command only from np = 2).
+// every command only from np = 2). The exports are written first, at any
+// print level, so that they hold the sum also where print then stops on
+// an exponent or a length it cannot show.
 void cmd_print(State& S) {
   int p = nxt(S, 4, NCOL, ' ');
   int v = one_name(S, p, "print");
+  export_print(S, v);
   if (S.np == 1) {
     wline(S, "");
     echo(S);
@@ -35,7 +39,10 @@ void cmd_print(State& S) {
 void txsum(State& S) {
   const int p = nxt(S, 1, NCOL, ' ');
   const int v = one_name(S, p, "form");
-  statements(S, v);
+  if (S.stmt_form == StmtForm::fixed)
+    statements(S, v);
+  else
+    export_statements(S, v);
 }
 
 void cmd_dump(State& S) {

@@ -129,6 +129,9 @@ struct Warning {
 };
 using WarningSink = std::function<void(const Warning&)>;
 enum class WarnMode { off, on, strict };
+// The form the form command writes: fixed-form statements with real
+// constants (the default), free-form Fortran in double precision, or C.
+enum class StmtForm { fixed, f90, c };
 
 struct State {
   explicit State(const Caps& c = kDefaultCaps);
@@ -254,6 +257,19 @@ struct State {
   // bound). Set only by callers that bound a run's work, e.g. fuzzing.
   size_t max_coef_bits = 0;
 
+  // ---- exports beside the output (export/): each print command writes its
+  // sum to every sink that is set, as JSON Lines, TeX displays or
+  // expressions; empty sinks are not written. The form command writes
+  // statements of stmt_form.
+  OutputSink json_sink, tex_sink, expr_sink;
+  StmtForm stmt_form = StmtForm::fixed;
+  // nb_cut[v] not 0: the sum of v was made from a series power whose
+  // binomial series stopped at nb while maxe kept higher powers, so it holds
+  // fewer powers of the truncation variable than maxe says. Set by the
+  // series power for its result, carried by compute to a result made from
+  // such a sum, cleared when a sum is defined or deleted.
+  Table<char> nb_cut{static_cast<size_t>(NVAR) + 2};
+
   // ---- zypbig: the pool of coefficients too large for a Coef, owned by
   // the run and known only to coef/ (empty in the other programs)
   std::shared_ptr<void> coef_pool;
@@ -287,6 +303,9 @@ struct RunOptions {
   LineSource source;                 // empty: the input text is the script
   WarnMode warnings = WarnMode::on;  // strict: a warning ends the run
   WarningSink on_warning;            // called as each warning is given
+  // Exports (see State): each sink that is set takes its export.
+  OutputSink json_sink, tex_sink, expr_sink;
+  StmtForm statements = StmtForm::fixed;
   // Called once the State is built and set up (before the banner), and
   // once more when the run has ended, before the State is destroyed (also
   // after a fatal report or lost output): callers read the store there.

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "driver/driver.h"
+#include "export/export.h"
 #include "monitor/monitor.h"
 #include "output/output.h"
 
@@ -138,6 +139,10 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
   S->source = opt.source ? opt.source : text_lines(input_text);
   S->warn_mode = opt.warnings;
   S->on_warning = opt.on_warning;
+  S->json_sink = opt.json_sink;
+  S->tex_sink = opt.tex_sink;
+  S->expr_sink = opt.expr_sink;
+  S->stmt_form = opt.statements;
   if (opt.on_start) opt.on_start(*S);
   RunResult r;
   try {
@@ -196,6 +201,12 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
       // the output is lost as well; the memory failure is what is told
     }
     throw;
+  }
+  // The JSON export ends with how the run ended; a sink that fails here
+  // is its owner's to report.
+  try {
+    export_end(*S, r);
+  } catch (const OutputLost&) {
   }
   if (opt.on_end) opt.on_end(*S);
   r.out = std::move(S->out);

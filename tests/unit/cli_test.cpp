@@ -73,6 +73,19 @@ TEST(CommandLine, Parses) {
   EXPECT_EQ(cl.caps.nder, 6);
 }
 
+TEST(CommandLine, ExportOptions) {
+  zyp::CommandLine cl;
+  EXPECT_EQ(parse({"--json", "a.json", "--tex=a.tex", "--expr", "a.gp", "--statements=c"}, cl), "");
+  EXPECT_EQ(cl.json, "a.json");
+  EXPECT_EQ(cl.tex, "a.tex");
+  EXPECT_EQ(cl.expr, "a.gp");
+  EXPECT_EQ(cl.statements, zyp::StmtForm::c);
+  for (const auto& [f, want] : {std::pair{"fixed", zyp::StmtForm::fixed}, {"f90", zyp::StmtForm::f90}}) {
+    EXPECT_EQ(parse({std::string("--statements=") + f}, cl), "");
+    EXPECT_EQ(cl.statements, want);
+  }
+}
+
 TEST(CommandLine, Refuses) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--bogus"}, "unknown option '--bogus'"},
@@ -86,6 +99,10 @@ TEST(CommandLine, Refuses) {
       {{"--ntot=99999999999"}, "invalid value '99999999999' for --ntot"},
       {{"--nlab="}, "invalid value '' for --nlab"},
       {{"a", "b"}, "only one script may be named"},
+      {{"--statements=f77"}, "invalid value 'f77' for --statements (fixed, f90 or c)"},
+      {{"--statements"}, "option '--statements' needs a value"},
+      {{"--json="}, "option '--json' needs a file name"},
+      {{"--tex"}, "option '--tex' needs a value"},
   };
   for (const auto& [args, want] : cases) {
     zyp::CommandLine cl;
@@ -140,6 +157,31 @@ class Program : public ::testing::Test {
       if (n != ".stdout" && n != ".stderr") o.files.insert(n);
     }
     return o;
+  }
+
+  // Starts the program in the folder (standard error to .stderr), waits
+  // until `file` holds `bytes`, stops it with `sig` and returns its wait
+  // status.
+  int stop_after(const char* option, const char* value, const std::string& file, uintmax_t bytes, int sig) {
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(99);
+      if (!freopen(".stderr", "w", stderr)) _exit(99);
+      execl(prog_.c_str(), prog_.c_str(), option, value, static_cast<char*>(nullptr));
+      _exit(99);
+    }
+    int st = 0;
+    for (int i = 0; i < 1000 && (!fs::exists(dir_ / file) || fs::file_size(dir_ / file) < bytes); ++i) {
+      if (waitpid(pid, &st, WNOHANG) != 0) {
+        ADD_FAILURE() << "the run ended by itself";
+        return st;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, sig);
+    waitpid(pid, &st, 0);
+    return st;
   }
 
   fs::path prog_, dir_;
@@ -238,6 +280,54 @@ TEST_F(Program, ScriptAndOutputFiles) {
     EXPECT_EQ(masked(got), masked(want)) << f.args;
     EXPECT_EQ(o.files.count("zypout"), 0u) << f.args;
   }
+}
+
+// The exports are written beside zypout, which stays as it is without them;
+// an export file that cannot be made is one line and status 2 before the
+// run, and leaves no output file.
+TEST_F(Program, ExportFiles) {
+  put("zypin", "order e x\nmaxe = 2\ndef f\n1\ne x\n\nprint f\nform f\nend input\n");
+  Outcome o = run("");
+  ASSERT_EQ(o.status, 0);
+  const std::string plain = zyptest::mask_clock(zyptest::read_file(dir_ / "zypout"));
+  fs::remove(dir_ / "zypout");
+  o = run("--json=r.json --tex r.tex --expr r.gp");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(zyptest::mask_clock(zyptest::read_file(dir_ / "zypout")), plain);
+  const auto json = lines_of(zyptest::read_file(dir_ / "r.json"));
+  ASSERT_EQ(json.size(), 2u);
+  EXPECT_EQ(json[0].rfind("{\"program\":\"" + kProg + "\",\"line\":7,\"name\":\"f\"", 0), 0u) << json[0];
+  EXPECT_EQ(json[1], "{\"end\":\"normal\",\"program\":\"" + kProg + "\",\"lines\":9}");
+  EXPECT_EQ(zyptest::read_file(dir_ / "r.gp"), kReal ? "f = 1.0 + e*x;\n" : "f = 1 + e*x;\n");
+  EXPECT_NE(zyptest::read_file(dir_ / "r.tex").find("f &= 1 \\\\\n&\\quad + e x + O(e^{3})"), std::string::npos);
+  o = run("--statements=f90 -o f90out");
+  EXPECT_NE(zyptest::read_file(dir_ / "f90out").find("\nf = 1.D0 &\n    + e*x\n"), std::string::npos);
+
+  fs::remove(dir_ / "zypout");
+  for (const char* opt : {"--json", "--tex", "--expr"}) {
+    o = run(std::string(opt) + " nodir/x");
+    EXPECT_EQ(o.status, 2) << opt;
+    EXPECT_EQ(o.err, kProg + ": cannot create " + opt + " file \"nodir/x\": No such file or directory\n");
+    EXPECT_EQ(o.files.count("zypout"), 0u) << opt;
+  }
+}
+
+// A stop leaves the JSON export whole lines only, the last telling where
+// the run was stopped.
+TEST_F(Program, SignalLeavesTheJsonWhole) {
+  put("zypin", "order x\ndef f = x\nlab a\nprint f\ngoto a\nend input\n");
+  const int st = stop_after("--json", "r.json", "r.json", 100000, SIGTERM);
+  EXPECT_EQ(WEXITSTATUS(st), 128 + SIGTERM);
+  const std::string json = zyptest::read_file(dir_ / "r.json");
+  ASSERT_FALSE(json.empty());
+  EXPECT_EQ(json.back(), '\n');
+  const auto lines = lines_of(json);
+  ASSERT_GT(lines.size(), 100u);
+  const std::string print = "{\"program\":\"" + kProg + "\",\"line\":4,\"name\":\"f\"";
+  for (size_t i = 0; i + 1 < lines.size(); ++i) ASSERT_EQ(lines[i].rfind(print, 0), 0u) << lines[i];
+  EXPECT_EQ(lines.back().rfind("{\"end\":\"stopped\",\"program\":\"" + kProg + "\",\"signal\":\"SIGTERM\",\"line\":", 0), 0u)
+      << lines.back();
 }
 
 TEST_F(Program, FatalReportSummaryOnStandardError) {
@@ -357,22 +447,8 @@ TEST_F(Program, SignalKeepsTheOutputWritten) {
   put("zypin", text);
   for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
     fs::remove(dir_ / "zypout");
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(99);
-      if (!freopen(".stderr", "w", stderr)) _exit(99);
-      execl(prog_.c_str(), prog_.c_str(), static_cast<char*>(nullptr));
-      _exit(99);
-    }
-    // Wait until the run has written some output, then stop it.
-    int st = 0;
-    for (int i = 0; i < 1000 && (!fs::exists(dir_ / "zypout") || fs::file_size(dir_ / "zypout") < 10000); ++i) {
-      ASSERT_EQ(waitpid(pid, &st, WNOHANG), 0) << "the run ended by itself";
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, sig);
-    waitpid(pid, &st, 0);
+    // Once the run has written some output, stop it.
+    const int st = stop_after("-o", "zypout", "zypout", 10000, sig);
     EXPECT_TRUE(WIFEXITED(st)) << sig;
     EXPECT_EQ(WEXITSTATUS(st), 128 + sig);
     const std::string out = zyptest::read_file(dir_ / "zypout");
