@@ -1,6 +1,8 @@
 // Term and factor store: deleting and moving terms inside a range, copying
 // term ranges to the top, copying a sum, a count as a sum and the
 // compaction that brings the store back to its packed layout.
+#include <cstring>
+
 #include "coef/coef.h"
 #include "driver/driver.h"
 #include "store/internal.h"
@@ -99,9 +101,124 @@ void set_count(State& S, int V, int c) {
   }
 }
 
+namespace {
+
+// Packs the sum of v right after term T and slot F through the scratch
+// store: zero terms and zero powers dropped, a term left without factors
+// given the constant factor, an empty sum made the zero term.
+void pack_sum(State& S, int v, int& T, int& F) {
+  int ntt = 0, nf = 0;
+  for (int i = S.isb[v]; i <= S.ise[v]; ++i) {
+    if (coef_zero_pack(S.cf[i])) continue;
+    ++ntt;
+    if (ntt > S.NTERMT) bomb(S, 4, tag::NTERMT);
+    S.cft[ntt] = S.cf[i];
+    S.itbt[ntt] = nf + 1;
+    for (int k = S.itb[i]; k <= S.ite[i]; ++k) {
+      if (S.iexp[k] == 0) continue;
+      if (nf + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
+      ++nf;
+      S.ivart[nf] = S.ivar[k];
+      S.iexpt[nf] = S.iexp[k];
+    }
+    if (nf < S.itbt[ntt]) {
+      if (nf + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
+      ++nf;
+      S.ivart[nf] = 2;
+      S.iexpt[nf] = 0;
+    }
+    S.itet[ntt] = nf;
+  }
+  if (nf == 0) {
+    ++T;
+    ++F;
+    S.isb[v] = S.ise[v] = T;
+    S.cf[T] = coef_zero();
+    S.itb[T] = S.ite[T] = F;
+    constant_factor(S, F);
+    return;
+  }
+  S.isb[v] = T + 1;
+  for (int n = 1; n <= ntt; ++n) {
+    ++T;
+    S.cf[T] = S.cft[n];
+    S.itb[T] = F + 1;
+    for (int k = S.itbt[n]; k <= S.itet[n]; ++k) {
+      ++F;
+      S.ivar[F] = S.ivart[k];
+      S.iexp[F] = S.iexpt[k];
+    }
+    S.ite[T] = F;
+  }
+  S.ise[v] = T;
+}
+
+// The same for a sum that packing leaves as it is apart from its place:
+// no zero term, no zero power but the lone constant factor, the factor
+// slots of its terms back to back in term order. Such a sum is moved as a
+// block (nothing at all when it is already in its place); false, with
+// nothing written, for any other sum. The scratch store's size limits are
+// checked in the order pack_sum checks them, so that a sum too large for
+// it ends the run with the same report.
+bool pack_clean(State& S, int v, int& T, int& F) {
+  const int b = S.isb[v], e = S.ise[v];
+  if (b < 1 || e < b) return false;
+  const int s0 = S.itb[b];
+  int next = s0, constants = 0;
+  for (int i = b; i <= e; ++i) {
+    const int kb = S.itb[i], ke = S.ite[i];
+    if (kb != next || ke < kb || coef_zero_pack(S.cf[i])) return false;
+    if (ke == kb && S.iexp[kb] == 0) {
+      if (S.ivar[kb] != 2) return false;
+      ++constants;
+    }
+    next = ke + 1;
+  }
+  // Every zero power must be a lone constant factor.
+  int zeros = 0;
+  const int* ex = S.iexp + static_cast<size_t>(s0);
+  for (int k = 0, len = next - s0; k < len; ++k) zeros += ex[k] == 0;
+  if (zeros != constants) return false;
+  // pack_sum counts the terms and slots one by one: the first limit that
+  // count passes gives the report.
+  const int n0 = e - b + 1, len0 = next - s0;
+  if (n0 > S.NTERMT || len0 > S.NTOTT) {
+    for (int i = b, ntt = 1; i <= e; ++i, ++ntt) {
+      if (ntt > S.NTERMT) bomb(S, 4, tag::NTERMT);
+      if (S.ite[i] - s0 + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
+    }
+  }
+  const int n = e - b + 1, len = next - s0;
+  const int dt = T + 1 - b, df = F + 1 - s0;
+  if (dt != 0 || df != 0) {
+    auto move = [&](int i) {
+      S.cf[i + dt] = S.cf[i];
+      S.itb[i + dt] = S.itb[i] + df;
+      S.ite[i + dt] = S.ite[i] + df;
+    };
+    if (dt <= 0) {
+      for (int i = b; i <= e; ++i) move(i);
+    } else {
+      for (int i = e; i >= b; --i) move(i);
+    }
+    if (df != 0) {
+      std::memmove(&S.ivar[F + 1], &S.ivar[s0], sizeof(int) * static_cast<size_t>(len));
+      std::memmove(&S.iexp[F + 1], &S.iexp[s0], sizeof(int) * static_cast<size_t>(len));
+    }
+  }
+  S.isb[v] = T + 1;
+  S.ise[v] = T + n;
+  T += n;
+  F += len;
+  return true;
+}
+
+}  // namespace
+
 // Compaction from order position minios upwards: each sum is rebuilt in
 // the scratch store without zero terms and zero powers, then copied back
-// right after the packed end of the sums below it.
+// right after the packed end of the sums below it. A sum with nothing to
+// drop is moved as a block instead (the same store, fast paths only).
 void pack(State& S) {
   const int m = S.minios;
   if (S.ns < m) {
@@ -120,50 +237,8 @@ void pack(State& S) {
   for (int j = m; j <= S.ns; ++j) {
     const int v = S.iosi[j];
     if (v <= 0) bomb(S, 3, tag::pack6);
-    int ntt = 0, nf = 0;
-    for (int i = S.isb[v]; i <= S.ise[v]; ++i) {
-      if (coef_zero_pack(S.cf[i])) continue;
-      ++ntt;
-      if (ntt > S.NTERMT) bomb(S, 4, tag::NTERMT);
-      S.cft[ntt] = S.cf[i];
-      S.itbt[ntt] = nf + 1;
-      for (int k = S.itb[i]; k <= S.ite[i]; ++k) {
-        if (S.iexp[k] == 0) continue;
-        if (nf + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
-        ++nf;
-        S.ivart[nf] = S.ivar[k];
-        S.iexpt[nf] = S.iexp[k];
-      }
-      if (nf < S.itbt[ntt]) {
-        if (nf + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
-        ++nf;
-        S.ivart[nf] = 2;
-        S.iexpt[nf] = 0;
-      }
-      S.itet[ntt] = nf;
-    }
-    if (nf == 0) {
-      ++T;
-      ++F;
-      S.isb[v] = S.ise[v] = T;
-      S.cf[T] = coef_zero();
-      S.itb[T] = S.ite[T] = F;
-      constant_factor(S, F);
-      continue;
-    }
-    S.isb[v] = T + 1;
-    for (int n = 1; n <= ntt; ++n) {
-      ++T;
-      S.cf[T] = S.cft[n];
-      S.itb[T] = F + 1;
-      for (int k = S.itbt[n]; k <= S.itet[n]; ++k) {
-        ++F;
-        S.ivar[F] = S.ivart[k];
-        S.iexp[F] = S.iexpt[k];
-      }
-      S.ite[T] = F;
-    }
-    S.ise[v] = T;
+    if (S.fast_paths && pack_clean(S, v, T, F)) continue;
+    pack_sum(S, v, T, F);
   }
   S.nt = T;
   S.itetop = F;

@@ -1,5 +1,5 @@
-// The term-by-term algorithms of products and canonical ordering as they
-// stood before the fast paths: the reference the fast paths are checked
+// The term-by-term algorithms of products, canonical ordering and the
+// compaction as they stood before the fast paths: the reference the fast paths are checked
 // against (tests/unit/fastpath_test.cpp). Kept as they were; do not speed
 // them up.
 #include "reference/reference.h"
@@ -390,6 +390,78 @@ void order(State& S, int v) {
     ie = ib;
   }
   defsum(S, v, ib, ie);
+}
+
+// The compaction: each sum from order position minios up rebuilt in the
+// scratch store without zero terms and zero powers, then copied back right
+// after the packed end of the sums below it.
+void pack(State& S) {
+  const int m = S.minios;
+  if (S.ns < m) {
+    const int v = S.iosi[S.ns];
+    S.nt = S.ise[v];
+    S.itetop = S.ite[S.nt];
+    S.minios = S.ns + 1;
+    return;
+  }
+  if (m <= 0) bomb(S, 3, tag::pack4);
+  int T = 0, F = 0;
+  if (m > 1) {
+    T = S.ise[S.iosi[m - 1]];
+    F = S.ite[T];
+  }
+  for (int j = m; j <= S.ns; ++j) {
+    const int v = S.iosi[j];
+    if (v <= 0) bomb(S, 3, tag::pack6);
+    int ntt = 0, nf = 0;
+    for (int i = S.isb[v]; i <= S.ise[v]; ++i) {
+      if (coef_zero_pack(S.cf[i])) continue;
+      ++ntt;
+      if (ntt > S.NTERMT) bomb(S, 4, tag::NTERMT);
+      S.cft[ntt] = S.cf[i];
+      S.itbt[ntt] = nf + 1;
+      for (int k = S.itb[i]; k <= S.ite[i]; ++k) {
+        if (S.iexp[k] == 0) continue;
+        if (nf + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
+        ++nf;
+        S.ivart[nf] = S.ivar[k];
+        S.iexpt[nf] = S.iexp[k];
+      }
+      if (nf < S.itbt[ntt]) {
+        if (nf + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
+        ++nf;
+        S.ivart[nf] = 2;
+        S.iexpt[nf] = 0;
+      }
+      S.itet[ntt] = nf;
+    }
+    if (nf == 0) {
+      ++T;
+      ++F;
+      S.isb[v] = S.ise[v] = T;
+      S.cf[T] = coef_zero();
+      S.itb[T] = S.ite[T] = F;
+      S.ivar[F] = 2;
+      S.iexp[F] = 0;
+      continue;
+    }
+    S.isb[v] = T + 1;
+    for (int n = 1; n <= ntt; ++n) {
+      ++T;
+      S.cf[T] = S.cft[n];
+      S.itb[T] = F + 1;
+      for (int k = S.itbt[n]; k <= S.itet[n]; ++k) {
+        ++F;
+        S.ivar[F] = S.ivart[k];
+        S.iexp[F] = S.iexpt[k];
+      }
+      S.ite[T] = F;
+    }
+    S.ise[v] = T;
+  }
+  S.nt = T;
+  S.itetop = F;
+  S.minios = S.ns + 1;
 }
 
 }  // namespace zypref

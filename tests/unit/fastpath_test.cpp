@@ -304,6 +304,94 @@ TEST(FastPath, OrderLeavesTheStoreOfTheInsertion) {
   EXPECT_GT(fast_bombs, 5);  // overflowing sums of like terms, exponents
 }
 
+// ---------------------------------------------------------------- compaction
+
+// Packing moves a sum with nothing to drop as a block and rebuilds any
+// other: random stores of several sums, some shortened (a gap after them),
+// some with zero terms, zero powers, a lone factor of another variable at
+// power 0, or terms whose slots are out of term order, packed from a random
+// position, now and then with a scratch store too small for a sum.
+TEST(FastPath, PackLeavesTheStoreOfTheRebuild) {
+  Gen g(41);
+  int reports = 0, moved = 0;
+  for (int it = 0; it < 2000; ++it) {
+    const Shape& sh = kShapes[g.in(0, std::size(kShapes) - 1)];
+    auto S = store_with_vars(sh.nvars);
+    g.large = false;
+    S->ndump = 0;
+    const int nsums = g.in(1, 6);
+    int vs[6];
+    bool setup_failed = bombs([&] {
+      for (int k = 0; k < nsums; ++k) {
+        vs[k] = var(*S, ("s" + std::to_string(k)).c_str());
+        g.sum(*S, vs[k], sh, g.in(0, sh.maxterms));
+      }
+    });
+    if (setup_failed) continue;
+    for (int k = 0; k < nsums; ++k) {
+      const int v = vs[k];
+      const int b = S->isb[v], e = S->ise[v];
+      switch (g.in(0, 7)) {
+        case 0:  // a zero term
+          S->cf[g.in(b, e)] = q(0);
+          break;
+        case 1: {  // a zero power
+          const int t = g.in(b, e);
+          S->iexp[g.in(S->itb[t], S->ite[t])] = 0;
+          break;
+        }
+        case 2: {  // a lone factor of another variable at power 0
+          const int t = g.in(b, e);
+          S->ite[t] = S->itb[t];
+          S->ivar[S->itb[t]] = g.in(2, sh.nvars + 1);
+          S->iexp[S->itb[t]] = 0;
+          break;
+        }
+        case 3:  // slots out of term order
+          if (e > b) zyp::movtrm(*S, e, b);
+          break;
+        case 4:  // shortened: a gap after the sum
+          if (e > b) S->ise[v] = g.in(b, e - 1);
+          break;
+        default:  // left as it is
+          break;
+      }
+    }
+    S->minios = g.in(1, S->ns);
+    if (g.chance(0.15)) {
+      // a scratch store just about the size of the largest sum
+      int terms = 1, slots = 1;
+      for (int p = S->minios; p <= S->ns; ++p) {
+        const int v = S->iosi[p];
+        terms = std::max(terms, S->ise[v] - S->isb[v] + 1);
+        slots = std::max(slots, S->ite[S->ise[v]] - S->itb[S->isb[v]] + 1);
+      }
+      S->NTERMT = std::max(1, terms - g.in(0, 2));
+      S->NTOTT = std::max(1, slots - g.in(0, 3));
+    }
+    S->line = it;
+    auto R = std::make_unique<State>(*S);
+    const int before = S->nt;
+    auto tag_of = [](auto&& f) -> std::string {
+      try {
+        f();
+      } catch (const zyp::Bombed& b) {
+        return b.tag;
+      }
+      return "";
+    };
+    const std::string ft = tag_of([&] { zyp::pack(*S); });
+    const std::string rt = tag_of([&] { zypref::pack(*R); });
+    ASSERT_EQ(ft, rt) << "iteration " << it;
+    const bool fb = !ft.empty();
+    ASSERT_EQ(differences(*S, *R), "") << "iteration " << it;
+    reports += fb;
+    moved += !fb && S->nt != before;
+  }
+  EXPECT_GT(reports, 20);  // NTERMT and NTOTT
+  EXPECT_GT(moved, 200);
+}
+
 // An operand out of canonical order still gives the reference result, and
 // exponents that may leave 16 bits end the run as the reference does.
 TEST(FastPath, OperandOutOfOrderAndExponentOverflow) {
