@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "driver/driver.h"
 #include "harness.h"
 
 namespace {
@@ -60,14 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)zyp::table_bytes(cl.caps);
   const zyp::RunResult r = zypfuzz::run_checked(script, c, /*sink=*/true);
   if (r.status == 1 && r.kind != 0) {
-    // One line on stderr; a capacity the command line sets adds a line
-    // that names its option.
+    // The tag and its reason, a note with the run's hint when it had one,
+    // then the remedy of the report table, or for a capacity the command
+    // line sets a line that names its option.
     const std::string s = zyp::report_summary(r, c, "zypin");
     const long lines = std::count(s.begin(), s.end(), '\n');
     const bool settable = r.kind == 4 && r.tag.find("NDIND") == std::string::npos &&
                           r.tag.find("MITAY") == std::string::npos &&
                           r.tag.find("max jp") == std::string::npos;
-    if (s.empty() || s.back() != '\n' || lines != (settable ? 2 : 1) ||
+    const bool remedy = r.kind != 4 && zyp::report_text(r.tag) != nullptr;
+    const long want = 1 + (r.hint.empty() ? 0 : 1) + (settable || remedy ? 1 : 0);
+    if (s.empty() || s.back() != '\n' || lines != want ||
         (settable && s.find("; run again with a larger --") == std::string::npos)) {
       std::fprintf(stderr, "summary of \"%s\" (kind %d):\n%s", r.tag.c_str(), r.kind, s.c_str());
       __builtin_trap();
