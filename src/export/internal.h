@@ -57,7 +57,8 @@ void export_expr(State& S, int v);
 class Names {
  public:
   Names(const State& S, NameTarget t) : S_(S), t_(t) {}
-  const std::string& operator()(int v);
+  // By value: a later call may grow the table the names are kept in.
+  std::string operator()(int v);
 
  private:
   const State& S_;

@@ -177,7 +177,7 @@ std::string target_name(const State& S, int v, NameTarget target) {
   return r + "_" + std::to_string(v);
 }
 
-const std::string& Names::operator()(int v) {
+std::string Names::operator()(int v) {
   if (made_.size() <= static_cast<size_t>(v)) made_.resize(static_cast<size_t>(v) + 1);
   std::string& n = made_[static_cast<size_t>(v)];
   if (n.empty()) n = target_name(S_, v, t_);
