@@ -20,6 +20,7 @@
 // the term-by-term algorithm, which then ends the run exactly as it always
 // did.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -157,6 +158,20 @@ struct SortSpace {
   std::vector<std::pair<uint64_t, uint64_t>> a, b;
 };
 
+// A helper thread's own tables and row list.
+struct Helper {
+  Tables tables;
+  RowNew row_new;
+};
+
+// Work memory of the threaded accumulation: the helpers' tables, the block
+// bounds and the blocks' products (each block's own).
+struct ThreadWork {
+  std::vector<Helper> helpers;
+  std::vector<size_t> bounds;
+  std::vector<Products> parts;
+};
+
 // Work memory of mult_fast (State::mult_work): the phase results, each
 // filled by its phase and read by the later ones within one call, and the
 // tables. Kept so that a call does not allocate anew.
@@ -170,6 +185,7 @@ struct MultWork {
   Layout layout;
   Placement placement;
   SortSpace sort;
+  ThreadWork threads;
 };
 
 // The State's work memory, made on first use (out of line, so that the
@@ -582,19 +598,8 @@ void clear_chunk(Tables& T, bool dense, uint64_t low, const Products& P, size_t 
   }
 }
 
-// Takes the operands, their keys, the row cuts and the chunks; leaves the
-// distinct products in P with their coefficients summed in loop order, or
-// false as soon as there are more of them than the term store has room
-// for (the term-by-term product reports that). The tables are empty again
-// when it returns; a coefficient operation that raises leaves them as
-// they are.
-bool accumulate(State& S, const Operands& op, const Keys& k, const Cuts& c,
-                const Chunks& ch, Tables& T, RowNew& nw, Products& P) {
-  const int n1 = op.n1, n2 = op.n2;
-  P.key.clear();
-  P.cf.clear();
-  P.first.clear();
-  P.last.clear();
+// Readies the tables for the kind of table the chunks use.
+void prepare_tables(Tables& T, const Chunks& ch) {
   if (ch.dense && T.dense.size() < ch.low) T.dense.resize(ch.low, -1);
   if (!ch.dense) {
     if (T.hkey.empty()) {
@@ -603,18 +608,28 @@ bool accumulate(State& S, const Operands& op, const Keys& k, const Cuts& c,
     }
     T.hmask = T.hkey.size() - 1;
   }
+}
+
+// The run pairs from..to-1 (whole chunks): their distinct products
+// appended to P, numbered in the order they are met, with their
+// coefficients summed in loop order; false as soon as P holds more than
+// `room`. The tables are empty again when it returns; a coefficient
+// operation that raises leaves them as they are.
+bool accumulate_pairs(State& S, const Operands& op, const Keys& k, const Cuts& c,
+                      const Chunks& ch, Tables& T, RowNew& nw, Products& P, size_t from,
+                      size_t to, size_t room) {
+  const int n1 = op.n1, n2 = op.n2;
   nw.cf.resize(static_cast<size_t>(n2));
   nw.j.resize(static_cast<size_t>(n2));
   nw.last.resize(static_cast<size_t>(n2));
-  const size_t room = static_cast<size_t>(std::max(S.NTERM - S.nt, 0));
   const Right R{&S.cf[op.a2], k.key.data() + n1, ch.lower.data() + n1};
   const RowNewPtrs nwa{nw.cf.data(), nw.j.data(), nw.last.data()};
 
-  size_t chunk0 = 0;  // first product of the current chunk
-  size_t x = 0;
-  while (x < ch.pairs.size()) {
+  size_t chunk0 = P.key.size();  // first product of the current chunk
+  size_t x = from;
+  while (x < to) {
     const uint64_t U = ch.pairs[x].first;
-    for (; x < ch.pairs.size() && ch.pairs[x].first == U; ++x) {
+    for (; x < to && ch.pairs[x].first == U; ++x) {
       const int p = static_cast<int>(ch.pairs[x].second >> 32);
       const int q = static_cast<int>(ch.pairs[x].second & 0xffffffffu);
       const int ib = ch.runs[static_cast<size_t>(p)];
@@ -653,6 +668,134 @@ bool accumulate(State& S, const Operands& op, const Keys& k, const Cuts& c,
     chunk0 = P.key.size();
   }
   return true;
+}
+
+void clear_products(Products& P) {
+  P.key.clear();
+  P.cf.clear();
+  P.first.clear();
+  P.last.clear();
+}
+
+// Takes the operands, their keys, the row cuts and the chunks; leaves the
+// distinct products in P with their coefficients summed in loop order, or
+// false as soon as there are more of them than the term store has room
+// for (the term-by-term product reports that). The tables are empty again
+// when it returns; a coefficient operation that raises leaves them as
+// they are.
+bool accumulate(State& S, const Operands& op, const Keys& k, const Cuts& c,
+                const Chunks& ch, Tables& T, RowNew& nw, Products& P) {
+  clear_products(P);
+  prepare_tables(T, ch);
+  const size_t room = static_cast<size_t>(std::max(S.NTERM - S.nt, 0));
+  return accumulate_pairs(S, op, k, c, ch, T, nw, P, 0, ch.pairs.size(), room);
+}
+
+// ------------------------------------------------------------ threads
+
+// The chunks are independent: each one's products are met, and their
+// coefficients summed, in the same order whichever thread takes it. So
+// blocks of whole chunks go to the threads, each into products of its
+// own, and the blocks' products laid end to end in chunk order are the
+// products of accumulate, numbered alike, bit for bit. Only when every
+// block succeeds are they taken; a block that raises (a report, a value
+// for zypbig's pool, memory) leaves the decision to accumulate on the
+// run's own thread, which meets it at the same place as always.
+
+// Products below this many pair products are made on one thread, and a
+// larger one takes a thread for each this many: starting and joining
+// threads costs as much as some 10^5 pair products on a busy machine.
+constexpr uint64_t kThreadPairsMin = uint64_t{1} << 17;
+// Blocks per thread, so that uneven chunks even out.
+constexpr int kBlocksPerThread = 8;
+
+// Splits the run pairs at chunk starts into at most `parts` blocks of
+// about equal pair products (by the runs' lengths); leaves the block
+// bounds (from 0 to pairs.size()) and returns the pair products counted.
+uint64_t make_blocks(const Operands& op, const Chunks& ch, int parts,
+                     std::vector<size_t>& bounds) {
+  auto run_len = [&](int r, int nr, int base, int n) {
+    const int b = ch.runs[static_cast<size_t>(base + r)];
+    const int e = r + 1 < nr ? ch.runs[static_cast<size_t>(base + r) + 1] : n;
+    return static_cast<uint64_t>(e - b);
+  };
+  auto work = [&](size_t x) {
+    const int p = static_cast<int>(ch.pairs[x].second >> 32);
+    const int q = static_cast<int>(ch.pairs[x].second & 0xffffffffu);
+    return run_len(p, ch.nra, 0, op.n1) * run_len(q, ch.nrb, ch.nra, op.n2);
+  };
+  uint64_t total = 0;
+  for (size_t x = 0; x < ch.pairs.size(); ++x) total += work(x);
+  bounds.assign(1, 0);
+  const uint64_t target = total / static_cast<uint64_t>(std::max(parts, 1)) + 1;
+  uint64_t acc = 0;
+  for (size_t x = 0; x < ch.pairs.size(); ++x) {
+    if (x > 0 && ch.pairs[x].first != ch.pairs[x - 1].first && acc >= target) {
+      bounds.push_back(x);
+      acc = 0;
+    }
+    acc += work(x);
+  }
+  bounds.push_back(ch.pairs.size());
+  return total;
+}
+
+// The products of accumulate made on S.threads threads; false when they
+// are not taken (a product too small for threads, or a block that could
+// not finish), and accumulate then runs on the run's own thread. A block
+// that ends early leaves everything to it, so that every report, and with
+// zypbig every value of the pool, comes exactly as on one thread.
+bool accumulate_threaded(State& S, const Operands& op, const Keys& k, const Cuts& c,
+                         const Chunks& ch, ThreadWork& TW, Products& P) {
+  if (S.threads < 2) return false;
+  const uint64_t pairs = make_blocks(op, ch, S.threads * kBlocksPerThread, TW.bounds);
+  const int nb = static_cast<int>(TW.bounds.size()) - 1;
+  const uint64_t grain = S.thread_pairs != 0 ? S.thread_pairs : kThreadPairsMin;
+  if (pairs < grain || nb < 2) return false;
+  const int nth = static_cast<int>(std::min<uint64_t>(
+      static_cast<uint64_t>(std::min(S.threads, nb)), pairs / grain + 1));
+  if (TW.helpers.size() < static_cast<size_t>(nth)) TW.helpers.resize(static_cast<size_t>(nth));
+  TW.parts.resize(static_cast<size_t>(nb));
+  const size_t room = static_cast<size_t>(std::max(S.NTERM - S.nt, 0));
+  std::atomic<bool> failed{false};
+  run_threads(nth, nb, [&](int thread, int b) {
+    if (failed.load(std::memory_order_relaxed)) return;
+    Helper& h = TW.helpers[static_cast<size_t>(thread)];
+    Products& Q = TW.parts[static_cast<size_t>(b)];
+    try {
+      const CoefWorker worker;
+      if (h.tables.dirty) h.tables.restore();
+      h.tables.dirty = true;
+      prepare_tables(h.tables, ch);
+      if (!accumulate_pairs(S, op, k, c, ch, h.tables, h.row_new, Q,
+                            TW.bounds[static_cast<size_t>(b)],
+                            TW.bounds[static_cast<size_t>(b) + 1], room))
+        failed.store(true);
+      h.tables.dirty = false;
+    } catch (...) {
+      failed.store(true);
+    }
+  });
+  size_t total = 0;
+  for (const Products& Q : TW.parts) total += Q.key.size();
+  const bool taken = !failed.load() && total <= room;
+  if (taken) {
+    clear_products(P);
+    P.key.reserve(total);
+    P.cf.reserve(total);
+    P.first.reserve(total);
+    P.last.reserve(total);
+    for (const Products& Q : TW.parts) {
+      P.key.insert(P.key.end(), Q.key.begin(), Q.key.end());
+      P.cf.insert(P.cf.end(), Q.cf.begin(), Q.cf.end());
+      P.first.insert(P.first.end(), Q.first.begin(), Q.first.end());
+      P.last.insert(P.last.end(), Q.last.begin(), Q.last.end());
+    }
+  }
+  // The blocks' products go: kept, they would double the work memory.
+  std::vector<Products>().swap(TW.parts);
+  S.threaded += taken ? 1 : 0;
+  return taken;
 }
 
 // ------------------------------------------------------------ slot layout
@@ -768,7 +911,8 @@ bool plan(State& S, const Operands& op, MultWork& W) {
   if (!operand_keys(S, op, W.tables.field_of, W.keys)) return false;
   row_cuts(S, op, W.cuts);
   if (!find_chunks(op, W.keys, W.chunks)) return false;
-  if (!accumulate(S, op, W.keys, W.cuts, W.chunks, W.tables, W.row_new, W.products))
+  if (!accumulate_threaded(S, op, W.keys, W.cuts, W.chunks, W.threads, W.products) &&
+      !accumulate(S, op, W.keys, W.cuts, W.chunks, W.tables, W.row_new, W.products))
     return false;
   return slot_layout(S, op, W.products, W.sort, W.layout);
 }

@@ -16,9 +16,11 @@ struct CommandLine {
   std::string output;             // "-": standard output
   Caps caps = kDefaultCaps;
   WarnMode warnings = WarnMode::on;  // --strict, -w/--no-warnings
+  int threads = 0;  // --threads, else ZYP_THREADS; 0: the cores it may use
 };
 
-// Reads argv into `cl`. Returns "" when the command line is valid, else the
+// Reads argv into `cl` (and the thread count from the environment variable
+// ZYP_THREADS when --threads is not given). Returns "" when the command line is valid, else the
 // message for standard error (without the program name).
 std::string parse_command_line(int argc, char** argv, CommandLine& cl);
 // The --help text and the --version text (the program, its coefficients

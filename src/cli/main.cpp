@@ -350,6 +350,7 @@ static int program_main(int argc, char** argv) {
     return reader.next(line);
   };
   opt.warnings = cl.warnings;
+  opt.threads = cl.threads;
   opt.on_warning = [&file](const zyp::Warning& w) {
     const std::string l = prog + ": " + place(file, w.line, w.column) + " warning: " + w.text + "\n";
     std::fputs(l.c_str(), stderr);
