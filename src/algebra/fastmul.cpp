@@ -156,6 +156,7 @@ struct RowNewPtrs {
 // Work space of order_by.
 struct SortSpace {
   std::vector<std::pair<uint64_t, uint64_t>> a, b;
+  std::vector<size_t> count;  // per piece of a pass: the digits' counts
 };
 
 // A helper thread's own tables and row list.
@@ -254,14 +255,38 @@ int right_of(const Operands& op, uint64_t at) {
   return op.a2 + static_cast<int>(at % static_cast<uint64_t>(op.n2));
 }
 
+// Loops of the phases after the accumulation run in pieces on the threads
+// from this many steps on (each step writes only its own elements, so the
+// pieces may run in any order).
+constexpr size_t kLoopMin = size_t{1} << 16;
+
+// f(b, e) for pieces [b, e) that cover [0, n): on S.threads threads when
+// n is large enough, else at once. f must not throw.
+template <class F>
+void for_pieces(const State& S, size_t n, F&& f) {
+  const size_t grain = S.thread_pairs != 0 ? S.thread_pairs : kLoopMin;
+  if (S.threads < 2 || n < grain || n < 2) {
+    f(size_t{0}, n);
+    return;
+  }
+  const size_t pieces =
+      std::min<size_t>({static_cast<size_t>(S.threads) * 4, n / std::max<size_t>(grain / 4, 1), n});
+  run_threads(S.threads, static_cast<int>(pieces), [&](int, int p) {
+    const size_t q = static_cast<size_t>(p);
+    f(n * q / pieces, n * (q + 1) / pieces);
+  });
+}
+
 // Indices 0..n-1 in ascending order of their keys, which are distinct:
 // a radix sort, least significant digit first, over the bits in which the
-// keys differ (small sets by comparison).
-void order_by(const std::vector<uint64_t>& key, size_t n, std::vector<int>& out,
+// keys differ (small sets by comparison). The keys being distinct, the
+// order is the one order there is, on any number of threads; each pass
+// counts and places the pieces of the list on the threads.
+void order_by(const State& S, const std::vector<uint64_t>& key, size_t n, std::vector<int>& out,
               SortSpace& sp) {
   out.resize(n);
-  for (size_t m = 0; m < n; ++m) out[m] = static_cast<int>(m);
   if (n < 256) {
+    for (size_t m = 0; m < n; ++m) out[m] = static_cast<int>(m);
     std::sort(out.begin(), out.end(), [&](int x, int y) {
       return key[static_cast<size_t>(x)] < key[static_cast<size_t>(y)];
     });
@@ -276,24 +301,55 @@ void order_by(const std::vector<uint64_t>& key, size_t n, std::vector<int>& out,
   std::vector<std::pair<uint64_t, uint64_t>>& b = sp.b;
   a.resize(n);
   b.resize(n);
-  for (size_t m = 0; m < n; ++m) a[m] = {key[m] - lo, m};
+  for_pieces(S, n, [&](size_t f, size_t e) {
+    for (size_t m = f; m < e; ++m) a[m] = {key[m] - lo, m};
+  });
   constexpr int kBits = 11;
   constexpr size_t kBuckets = size_t{1} << kBits;
-  size_t count[kBuckets];
+  // The pieces of each pass: the same split for counting and placing.
+  const size_t grain = S.thread_pairs != 0 ? S.thread_pairs : kLoopMin;
+  const size_t np = S.threads < 2 || n < grain ? 1 : static_cast<size_t>(S.threads);
+  sp.count.assign(np * kBuckets, 0);
   const uint64_t span = hi - lo;
   for (int shift = 0; shift < 64 && (span >> shift) != 0; shift += kBits) {
-    std::fill(count, count + kBuckets, size_t{0});
-    for (const auto& e : a) ++count[(e.first >> shift) & (kBuckets - 1)];
+    auto digit = [shift](const std::pair<uint64_t, uint64_t>& x) {
+      return static_cast<size_t>((x.first >> shift) & (kBuckets - 1));
+    };
+    auto piece = [&](size_t p, auto&& g) {
+      const size_t f = n * p / np, e = n * (p + 1) / np;
+      g(&sp.count[p * kBuckets], f, e);
+    };
+    auto each_piece = [&](auto&& g) {
+      if (np == 1) {
+        piece(0, g);
+        return;
+      }
+      run_threads(S.threads, static_cast<int>(np),
+                  [&](int, int p) { piece(static_cast<size_t>(p), g); });
+    };
+    each_piece([&](size_t* c, size_t f, size_t e) {
+      std::fill(c, c + kBuckets, size_t{0});
+      for (size_t m = f; m < e; ++m) ++c[digit(a[m])];
+    });
+    // Each piece's first place for each digit: the digit's places in piece
+    // order, after the smaller digits'.
     size_t sum = 0;
     for (size_t d = 0; d < kBuckets; ++d) {
-      const size_t c = count[d];
-      count[d] = sum;
-      sum += c;
+      for (size_t p = 0; p < np; ++p) {
+        size_t& c = sp.count[p * kBuckets + d];
+        const size_t k = c;
+        c = sum;
+        sum += k;
+      }
     }
-    for (const auto& e : a) b[count[(e.first >> shift) & (kBuckets - 1)]++] = e;
+    each_piece([&](size_t* c, size_t f, size_t e) {
+      for (size_t m = f; m < e; ++m) b[c[digit(a[m])]++] = a[m];
+    });
     a.swap(b);
   }
-  for (size_t m = 0; m < n; ++m) out[m] = static_cast<int>(a[m].second);
+  for_pieces(S, n, [&](size_t f, size_t e) {
+    for (size_t m = f; m < e; ++m) out[m] = static_cast<int>(a[m].second);
+  });
 }
 
 // ------------------------------------------------------------ operand keys
@@ -806,9 +862,11 @@ bool accumulate_threaded(State& S, const Operands& op, const Keys& k, const Cuts
 bool slot_layout(State& S, const Operands& op, const Products& P, SortSpace& sp, Layout& L) {
   const size_t D = P.key.size();
   L.len.resize(D);
-  for (size_t m = 0; m < D; ++m)
-    L.len[m] = merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), 0, false);
-  order_by(P.first, D, L.by_first, sp);
+  for_pieces(S, D, [&](size_t f, size_t e) {
+    for (size_t m = f; m < e; ++m)
+      L.len[m] = merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), 0, false);
+  });
+  order_by(S, P.first, D, L.by_first, sp);
   L.prefix.resize(D + 1);
   L.prefix[0] = 0;
   for (size_t r = 0; r < D; ++r)
@@ -827,7 +885,7 @@ bool slot_layout(State& S, const Operands& op, const Products& P, SortSpace& sp,
     L.merged.push_back(static_cast<int>(m));
     L.merged_at.push_back(P.last[m]);
   }
-  order_by(L.merged_at, L.merged_at.size(), L.by_last, sp);
+  order_by(S, L.merged_at, L.merged_at.size(), L.by_last, sp);
   size_t r = 0;  // products created before the pair
   for (const int x : L.by_last) {
     const uint64_t g = L.merged_at[static_cast<size_t>(x)];
@@ -852,11 +910,14 @@ void commit(State& S, const Operands& op, const Keys& k, const Cuts& c, const Pr
   const size_t D = P.key.size();
   const int ptb = S.nt + 1, s0 = S.itetop;
   pl.start.resize(D);
-  for (size_t r = 0; r < D; ++r) {
-    const size_t m = static_cast<size_t>(L.by_first[r]);
-    pl.start[m] = s0 + static_cast<int>(L.prefix[r]) + 1;
-    merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), pl.start[m] - 1, true);
-  }
+  // Each product writes its own slots.
+  for_pieces(S, D, [&](size_t f, size_t e) {
+    for (size_t r = f; r < e; ++r) {
+      const size_t m = static_cast<size_t>(L.by_first[r]);
+      pl.start[m] = s0 + static_cast<int>(L.prefix[r]) + 1;
+      merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), pl.start[m] - 1, true);
+    }
+  });
   // With a negative exponent the entries are first written in creation
   // order, so that cmptrm can read the term order off the store.
   if (k.negative) {
@@ -871,15 +932,17 @@ void commit(State& S, const Operands& op, const Keys& k, const Cuts& c, const Pr
       return cmptrm(S, ptb + x, ptb + y) > 0;
     });
   } else {
-    order_by(P.key, D, pl.rank, sp);
+    order_by(S, P.key, D, pl.rank, sp);
   }
-  for (size_t r = 0; r < D; ++r) {
-    const size_t m = static_cast<size_t>(pl.rank[r]);
-    const int t = ptb + static_cast<int>(r);
-    S.cf[t] = P.cf[m];
-    S.itb[t] = pl.start[m];
-    S.ite[t] = pl.start[m] + L.len[m] - 1;
-  }
+  for_pieces(S, D, [&](size_t f, size_t e) {
+    for (size_t r = f; r < e; ++r) {
+      const size_t m = static_cast<size_t>(pl.rank[r]);
+      const int t = ptb + static_cast<int>(r);
+      S.cf[t] = P.cf[m];
+      S.itb[t] = pl.start[m];
+      S.ite[t] = pl.start[m] + L.len[m] - 1;
+    }
+  });
   const int top = s0 + static_cast<int>(L.prefix[D]);
   if (L.ends_merged) {
     // The last pair was merged: its term stays written above the product.

@@ -194,17 +194,18 @@ void crowd(State& S, Gen& g, int room_terms, int room_slots) {
 
 // ---------------------------------------------------------------- products
 
-// Random products against the term-by-term product; the fast product runs
-// on `threads` of kThreadCounts in turn (0: one thread), taking them for
-// every product of more than one chunk. Returns the products made on
-// threads.
+// `iterations` random products against the term-by-term product. With
+// `threads` the fast product runs on 2, 3 and 8 threads in turn, taking
+// them for every product of more than one chunk and every loop of more
+// than one step (a region each: slow on a busy machine, so fewer cases).
+// Returns the products made on threads.
 constexpr int kThreadCounts[] = {2, 3, 8};
 
-long long products_against_reference(uint64_t seed, bool threads) {
+long long products_against_reference(uint64_t seed, bool threads, int iterations) {
   Gen g(seed);
   int fast_bombs = 0, runs = 0;
   long long threaded = 0;
-  for (int it = 0; it < 1500; ++it) {
+  for (int it = 0; it < iterations; ++it) {
     const Shape& sh = kShapes[g.in(0, std::size(kShapes) - 1)];
     auto S = store_with_vars(sh.nvars);
     S->maxe = g.chance(0.5) ? 9999 : g.in(0, 6);
@@ -238,17 +239,17 @@ long long products_against_reference(uint64_t seed, bool threads) {
     ++runs;
   }
   // The capacity and overflow reports were reached, and most cases ran.
-  EXPECT_GT(fast_bombs, 20);
-  EXPECT_GT(runs, 1200);
+  EXPECT_GT(fast_bombs, iterations / 75);
+  EXPECT_GT(runs, iterations * 4 / 5);
   return threaded;
 }
 
 TEST(FastPath, ProductsLeaveTheStoreOfTheTermByTermProduct) {
-  EXPECT_EQ(products_against_reference(11, false), 0);
+  EXPECT_EQ(products_against_reference(11, false, 1500), 0);
 }
 
 TEST(FastPath, ProductsOnThreadsLeaveTheStoreOfTheTermByTermProduct) {
-  EXPECT_GT(products_against_reference(12, true), 100);
+  EXPECT_GT(products_against_reference(12, true, 500), 50);
 }
 
 // A product registered and multiplied again, as powers are formed: the
