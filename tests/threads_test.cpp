@@ -1,6 +1,7 @@
 // The output is the same for every thread count: the golden scripts,
 // random scripts and large products (with the reports they reach inside a
-// product: overflow, the term store, zypbig's coefficient pool) run on
+// product or its packing: overflow, the term and scratch stores, zypbig's
+// coefficient pool) run on
 // 1, 2, 3 and 8 threads, and everything a run returns must be the same,
 // byte for byte. On more than one thread every product with more than one
 // chunk takes the threads (RunOptions::thread_pairs = 1), except in the
@@ -135,6 +136,8 @@ TEST(Threads, LargeProductsAndTheirReportsOnAnyCount) {
       {"coefmem", {"1000000007", "999999937 e", "x", "y", "998244353 z"}, 6, -1, 0, 1},
       // the term store fills inside the last product
       {"nterm", {"1", "e", "x", "y", "z"}, 8, -1, 4000},
+      // the product fits the term store, not the scratch store that packs it
+      {"ntermt", {"1", "e", "x", "y", "z"}, 8, -1, 9000},
       // truncation cuts the rows
       {"truncated", {"1", "-1 e", "x", "2 y", "z"}, 9, 4},
   };
