@@ -18,7 +18,9 @@
 // when the product would reach a capacity, or when a coefficient operation
 // ends the run, it returns false before the commit, and the caller runs
 // the term-by-term algorithm, which then ends the run exactly as it always
-// did.
+// did. On S.threads threads the chunks are accumulated in blocks and the
+// later phases' loops and sorts run in pieces, with the same result bit for
+// bit (see "threads" below).
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
