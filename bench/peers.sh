@@ -7,6 +7,8 @@
 #
 #   bench/peers.sh [path/to/zypreal] [N ...]
 #
+# Then the speed-up per thread count (see the end of this script).
+#
 # The capacities are raised on the command line when the program takes
 # --nterm/--ntot (and --ntermt/--ntott); set ZYPARGS to override. A peer
 # run is stopped after PEER_LIMIT seconds (600). With INSTRUCTIONS=1 each
@@ -153,4 +155,71 @@ print(f"     growth per doubling: time per product x{per ** (1 / math.log2(p1 / 
 EOF
   fi
   prev=("$tz" "$pairs" "$rz" "$ng")
+done
+
+# ---- threads: the speed-up per thread count, side by side in one run.
+# Fateman's product for the largest N above and the sparse product
+# (1+x+y+2z^2+3t^3+5u^5)^12 * (1+u+t+2z^2+3y^3+5x^5)^12, in zypreal and in
+# zypbig (when it is built beside zypreal), on 1, 2, 4 and 8 threads (or
+# the counts in THREADS), no more than the cores this process may use:
+# whole-process times, the speed-up over one thread, resident memory; and
+# FLINT's threaded product (fmpz_mpoly_mul, the product alone) beside it
+# when libflint-dev is installed. Only for a program that takes --threads.
+grep -q -- "--threads" <<< "$help" || exit 0
+cores=$(nproc)
+counts=()
+for t in ${THREADS:-1 2 4 8}; do [ "$t" -le "$cores" ] && counts+=("$t"); done
+flint=""
+if [ -f /usr/include/flint/fmpz_mpoly.h ] &&
+   cc -O2 -o "$work/flint_mul" "$(dirname "$(realpath "$0")")/flint_mul.c" -lflint -lgmp 2> /dev/null; then
+  flint="$work/flint_mul"
+fi
+n=${ns[-1]}
+fd="$work/threads-fateman"; sd="$work/threads-sparse"
+mkdir -p "$fd" "$sd"
+cp "$work/zyp$n/zypin" "$fd/zypin"
+{
+  echo "order x y z t u"
+  echo "np = 0"
+  printf 'def a\n1\nx\ny\n2 z^2\n3 t^3\n5 u^5\n\n'
+  printf 'def b\n1\nu\nt\n2 z^2\n3 y^3\n5 x^5\n\n'
+  echo "compute f = a"
+  for ((k = 1; k < 12; k++)); do echo "compute f = f * a"; done
+  echo "compute g = b"
+  for ((k = 1; k < 12; k++)); do echo "compute g = g * b"; done
+  echo "compute p = f * g"
+  echo "count c = p"
+  echo "np = 2"
+  echo "print c"
+  echo "end input"
+} > "$sd/zypin"
+fcap=$((4 * $(binom $((2 * n))) + 4 * $(binom "$n") + 10000))
+echo
+echo "threads ($cores cores may be used; load average $(cut -d' ' -f1-3 /proc/loadavg)):"
+printf '%-8s %-12s %3s | %8s %7s %7s | %8s %7s\n' program product T seconds speedup rss_MB flint_s flint_x
+progs=("$zyp")
+[ -x "$(dirname "$zyp")/zypbig" ] && progs+=("$(dirname "$zyp")/zypbig")
+for prog in "${progs[@]}"; do
+  for product in "fateman N=$n" sparse; do
+    if [ "$product" = sparse ]; then
+      d=$sd; caps=(--nterm 12000000 --ntot 60000000); fargs=(sparse)
+    else
+      d=$fd; caps=(--nterm "$fcap" --ntot $((5 * fcap))); fargs=(fateman "$n")
+    fi
+    t1=""; f1=""
+    for t in "${counts[@]}"; do
+      read -r tz sz < <(cd "$d" && measure "$prog" --threads "$t" "${caps[@]}")
+      rz=$(cd "$d" && peak_rss "$prog" --threads "$t" "${caps[@]}")
+      [ "$sz" = 0 ] || { echo "$(basename "$prog") $product: status $sz" >&2; exit 1; }
+      [ -n "$t1" ] || t1=$tz
+      fs=-; fx=-
+      if [ -n "$flint" ]; then
+        read -r fs _ < <("$flint" "${fargs[@]}" "$t")
+        [ -n "$f1" ] || f1=$fs
+        fx=$(python3 -c "print(f'{$f1/$fs:.2f}')")
+      fi
+      printf '%-8s %-12s %3s | %8s %7s %7s | %8s %7s\n' "$(basename "$prog")" "$product" "$t" \
+        "$tz" "$(python3 -c "print(f'{$t1/$tz:.2f}')")" "$((rz / 1024))" "$fs" "$fx"
+    done
+  done
 done

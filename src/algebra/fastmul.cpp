@@ -18,8 +18,11 @@
 // when the product would reach a capacity, or when a coefficient operation
 // ends the run, it returns false before the commit, and the caller runs
 // the term-by-term algorithm, which then ends the run exactly as it always
-// did.
+// did. On S.threads threads the chunks are accumulated in blocks and the
+// later phases' loops and sorts run in pieces, with the same result bit for
+// bit (see "threads" below).
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -155,6 +158,21 @@ struct RowNewPtrs {
 // Work space of order_by.
 struct SortSpace {
   std::vector<std::pair<uint64_t, uint64_t>> a, b;
+  std::vector<size_t> count;  // per piece of a pass: the digits' counts
+};
+
+// A helper thread's own tables and row list.
+struct Helper {
+  Tables tables;
+  RowNew row_new;
+};
+
+// Work memory of the threaded accumulation: the helpers' tables, the block
+// bounds and the blocks' products (each block's own).
+struct ThreadWork {
+  std::vector<Helper> helpers;
+  std::vector<size_t> bounds;
+  std::vector<Products> parts;
 };
 
 // Work memory of mult_fast (State::mult_work): the phase results, each
@@ -170,6 +188,7 @@ struct MultWork {
   Layout layout;
   Placement placement;
   SortSpace sort;
+  ThreadWork threads;
 };
 
 // The State's work memory, made on first use (out of line, so that the
@@ -238,14 +257,38 @@ int right_of(const Operands& op, uint64_t at) {
   return op.a2 + static_cast<int>(at % static_cast<uint64_t>(op.n2));
 }
 
+// Loops of the phases after the accumulation run in pieces on the threads
+// from this many steps on (each step writes only its own elements, so the
+// pieces may run in any order).
+constexpr size_t kLoopMin = size_t{1} << 16;
+
+// f(b, e) for pieces [b, e) that cover [0, n): on S.threads threads when
+// n is large enough, else at once. f must not throw.
+template <class F>
+void for_pieces(const State& S, size_t n, F&& f) {
+  const size_t grain = S.thread_pairs != 0 ? S.thread_pairs : kLoopMin;
+  if (S.threads < 2 || n < grain || n < 2) {
+    f(size_t{0}, n);
+    return;
+  }
+  const size_t pieces =
+      std::min<size_t>({static_cast<size_t>(S.threads) * 4, n / std::max<size_t>(grain / 4, 1), n});
+  run_threads(S.threads, static_cast<int>(pieces), [&](int, int p) {
+    const size_t q = static_cast<size_t>(p);
+    f(n * q / pieces, n * (q + 1) / pieces);
+  });
+}
+
 // Indices 0..n-1 in ascending order of their keys, which are distinct:
 // a radix sort, least significant digit first, over the bits in which the
-// keys differ (small sets by comparison).
-void order_by(const std::vector<uint64_t>& key, size_t n, std::vector<int>& out,
+// keys differ (small sets by comparison). The keys being distinct, the
+// order is the one order there is, on any number of threads; each pass
+// counts and places the pieces of the list on the threads.
+void order_by(const State& S, const std::vector<uint64_t>& key, size_t n, std::vector<int>& out,
               SortSpace& sp) {
   out.resize(n);
-  for (size_t m = 0; m < n; ++m) out[m] = static_cast<int>(m);
   if (n < 256) {
+    for (size_t m = 0; m < n; ++m) out[m] = static_cast<int>(m);
     std::sort(out.begin(), out.end(), [&](int x, int y) {
       return key[static_cast<size_t>(x)] < key[static_cast<size_t>(y)];
     });
@@ -260,24 +303,55 @@ void order_by(const std::vector<uint64_t>& key, size_t n, std::vector<int>& out,
   std::vector<std::pair<uint64_t, uint64_t>>& b = sp.b;
   a.resize(n);
   b.resize(n);
-  for (size_t m = 0; m < n; ++m) a[m] = {key[m] - lo, m};
+  for_pieces(S, n, [&](size_t f, size_t e) {
+    for (size_t m = f; m < e; ++m) a[m] = {key[m] - lo, m};
+  });
   constexpr int kBits = 11;
   constexpr size_t kBuckets = size_t{1} << kBits;
-  size_t count[kBuckets];
+  // The pieces of each pass: the same split for counting and placing.
+  const size_t grain = S.thread_pairs != 0 ? S.thread_pairs : kLoopMin;
+  const size_t np = S.threads < 2 || n < grain ? 1 : static_cast<size_t>(S.threads);
+  sp.count.assign(np * kBuckets, 0);
   const uint64_t span = hi - lo;
   for (int shift = 0; shift < 64 && (span >> shift) != 0; shift += kBits) {
-    std::fill(count, count + kBuckets, size_t{0});
-    for (const auto& e : a) ++count[(e.first >> shift) & (kBuckets - 1)];
+    auto digit = [shift](const std::pair<uint64_t, uint64_t>& x) {
+      return static_cast<size_t>((x.first >> shift) & (kBuckets - 1));
+    };
+    auto piece = [&](size_t p, auto&& g) {
+      const size_t f = n * p / np, e = n * (p + 1) / np;
+      g(&sp.count[p * kBuckets], f, e);
+    };
+    auto each_piece = [&](auto&& g) {
+      if (np == 1) {
+        piece(0, g);
+        return;
+      }
+      run_threads(S.threads, static_cast<int>(np),
+                  [&](int, int p) { piece(static_cast<size_t>(p), g); });
+    };
+    each_piece([&](size_t* c, size_t f, size_t e) {
+      std::fill(c, c + kBuckets, size_t{0});
+      for (size_t m = f; m < e; ++m) ++c[digit(a[m])];
+    });
+    // Each piece's first place for each digit: the digit's places in piece
+    // order, after the smaller digits'.
     size_t sum = 0;
     for (size_t d = 0; d < kBuckets; ++d) {
-      const size_t c = count[d];
-      count[d] = sum;
-      sum += c;
+      for (size_t p = 0; p < np; ++p) {
+        size_t& c = sp.count[p * kBuckets + d];
+        const size_t k = c;
+        c = sum;
+        sum += k;
+      }
     }
-    for (const auto& e : a) b[count[(e.first >> shift) & (kBuckets - 1)]++] = e;
+    each_piece([&](size_t* c, size_t f, size_t e) {
+      for (size_t m = f; m < e; ++m) b[c[digit(a[m])]++] = a[m];
+    });
     a.swap(b);
   }
-  for (size_t m = 0; m < n; ++m) out[m] = static_cast<int>(a[m].second);
+  for_pieces(S, n, [&](size_t f, size_t e) {
+    for (size_t m = f; m < e; ++m) out[m] = static_cast<int>(a[m].second);
+  });
 }
 
 // ------------------------------------------------------------ operand keys
@@ -582,19 +656,8 @@ void clear_chunk(Tables& T, bool dense, uint64_t low, const Products& P, size_t 
   }
 }
 
-// Takes the operands, their keys, the row cuts and the chunks; leaves the
-// distinct products in P with their coefficients summed in loop order, or
-// false as soon as there are more of them than the term store has room
-// for (the term-by-term product reports that). The tables are empty again
-// when it returns; a coefficient operation that raises leaves them as
-// they are.
-bool accumulate(State& S, const Operands& op, const Keys& k, const Cuts& c,
-                const Chunks& ch, Tables& T, RowNew& nw, Products& P) {
-  const int n1 = op.n1, n2 = op.n2;
-  P.key.clear();
-  P.cf.clear();
-  P.first.clear();
-  P.last.clear();
+// Readies the tables for the kind of table the chunks use.
+void prepare_tables(Tables& T, const Chunks& ch) {
   if (ch.dense && T.dense.size() < ch.low) T.dense.resize(ch.low, -1);
   if (!ch.dense) {
     if (T.hkey.empty()) {
@@ -603,18 +666,28 @@ bool accumulate(State& S, const Operands& op, const Keys& k, const Cuts& c,
     }
     T.hmask = T.hkey.size() - 1;
   }
+}
+
+// The run pairs from..to-1 (whole chunks): their distinct products
+// appended to P, numbered in the order they are met, with their
+// coefficients summed in loop order; false as soon as P holds more than
+// `room`. The tables are empty again when it returns; a coefficient
+// operation that raises leaves them as they are.
+bool accumulate_pairs(State& S, const Operands& op, const Keys& k, const Cuts& c,
+                      const Chunks& ch, Tables& T, RowNew& nw, Products& P, size_t from,
+                      size_t to, size_t room) {
+  const int n1 = op.n1, n2 = op.n2;
   nw.cf.resize(static_cast<size_t>(n2));
   nw.j.resize(static_cast<size_t>(n2));
   nw.last.resize(static_cast<size_t>(n2));
-  const size_t room = static_cast<size_t>(std::max(S.NTERM - S.nt, 0));
   const Right R{&S.cf[op.a2], k.key.data() + n1, ch.lower.data() + n1};
   const RowNewPtrs nwa{nw.cf.data(), nw.j.data(), nw.last.data()};
 
-  size_t chunk0 = 0;  // first product of the current chunk
-  size_t x = 0;
-  while (x < ch.pairs.size()) {
+  size_t chunk0 = P.key.size();  // first product of the current chunk
+  size_t x = from;
+  while (x < to) {
     const uint64_t U = ch.pairs[x].first;
-    for (; x < ch.pairs.size() && ch.pairs[x].first == U; ++x) {
+    for (; x < to && ch.pairs[x].first == U; ++x) {
       const int p = static_cast<int>(ch.pairs[x].second >> 32);
       const int q = static_cast<int>(ch.pairs[x].second & 0xffffffffu);
       const int ib = ch.runs[static_cast<size_t>(p)];
@@ -655,6 +728,134 @@ bool accumulate(State& S, const Operands& op, const Keys& k, const Cuts& c,
   return true;
 }
 
+void clear_products(Products& P) {
+  P.key.clear();
+  P.cf.clear();
+  P.first.clear();
+  P.last.clear();
+}
+
+// Takes the operands, their keys, the row cuts and the chunks; leaves the
+// distinct products in P with their coefficients summed in loop order, or
+// false as soon as there are more of them than the term store has room
+// for (the term-by-term product reports that). The tables are empty again
+// when it returns; a coefficient operation that raises leaves them as
+// they are.
+bool accumulate(State& S, const Operands& op, const Keys& k, const Cuts& c,
+                const Chunks& ch, Tables& T, RowNew& nw, Products& P) {
+  clear_products(P);
+  prepare_tables(T, ch);
+  const size_t room = static_cast<size_t>(std::max(S.NTERM - S.nt, 0));
+  return accumulate_pairs(S, op, k, c, ch, T, nw, P, 0, ch.pairs.size(), room);
+}
+
+// ------------------------------------------------------------ threads
+
+// The chunks are independent: each one's products are met, and their
+// coefficients summed, in the same order whichever thread takes it. So
+// blocks of whole chunks go to the threads, each into products of its
+// own, and the blocks' products laid end to end in chunk order are the
+// products of accumulate, numbered alike, bit for bit. Only when every
+// block succeeds are they taken; a block that raises (a report, a value
+// for zypbig's pool, memory) leaves the decision to accumulate on the
+// run's own thread, which meets it at the same place as always.
+
+// Products below this many pair products are made on one thread, and a
+// larger one takes a thread for each this many: starting and joining
+// threads costs as much as some 10^5 pair products on a busy machine.
+constexpr uint64_t kThreadPairsMin = uint64_t{1} << 17;
+// Blocks per thread, so that uneven chunks even out.
+constexpr int kBlocksPerThread = 8;
+
+// Splits the run pairs at chunk starts into at most `parts` blocks of
+// about equal pair products (by the runs' lengths); leaves the block
+// bounds (from 0 to pairs.size()) and returns the pair products counted.
+uint64_t make_blocks(const Operands& op, const Chunks& ch, int parts,
+                     std::vector<size_t>& bounds) {
+  auto run_len = [&](int r, int nr, int base, int n) {
+    const int b = ch.runs[static_cast<size_t>(base + r)];
+    const int e = r + 1 < nr ? ch.runs[static_cast<size_t>(base + r) + 1] : n;
+    return static_cast<uint64_t>(e - b);
+  };
+  auto work = [&](size_t x) {
+    const int p = static_cast<int>(ch.pairs[x].second >> 32);
+    const int q = static_cast<int>(ch.pairs[x].second & 0xffffffffu);
+    return run_len(p, ch.nra, 0, op.n1) * run_len(q, ch.nrb, ch.nra, op.n2);
+  };
+  uint64_t total = 0;
+  for (size_t x = 0; x < ch.pairs.size(); ++x) total += work(x);
+  bounds.assign(1, 0);
+  const uint64_t target = total / static_cast<uint64_t>(std::max(parts, 1)) + 1;
+  uint64_t acc = 0;
+  for (size_t x = 0; x < ch.pairs.size(); ++x) {
+    if (x > 0 && ch.pairs[x].first != ch.pairs[x - 1].first && acc >= target) {
+      bounds.push_back(x);
+      acc = 0;
+    }
+    acc += work(x);
+  }
+  bounds.push_back(ch.pairs.size());
+  return total;
+}
+
+// The products of accumulate made on S.threads threads; false when they
+// are not taken (a product too small for threads, or a block that could
+// not finish), and accumulate then runs on the run's own thread. A block
+// that ends early leaves everything to it, so that every report, and with
+// zypbig every value of the pool, comes exactly as on one thread.
+bool accumulate_threaded(State& S, const Operands& op, const Keys& k, const Cuts& c,
+                         const Chunks& ch, ThreadWork& TW, Products& P) {
+  if (S.threads < 2) return false;
+  const uint64_t pairs = make_blocks(op, ch, S.threads * kBlocksPerThread, TW.bounds);
+  const int nb = static_cast<int>(TW.bounds.size()) - 1;
+  const uint64_t grain = S.thread_pairs != 0 ? S.thread_pairs : kThreadPairsMin;
+  if (pairs < grain || nb < 2) return false;
+  const int nth = static_cast<int>(std::min<uint64_t>(
+      static_cast<uint64_t>(std::min(S.threads, nb)), pairs / grain + 1));
+  if (TW.helpers.size() < static_cast<size_t>(nth)) TW.helpers.resize(static_cast<size_t>(nth));
+  TW.parts.resize(static_cast<size_t>(nb));
+  const size_t room = static_cast<size_t>(std::max(S.NTERM - S.nt, 0));
+  std::atomic<bool> failed{false};
+  run_threads(nth, nb, [&](int thread, int b) {
+    if (failed.load(std::memory_order_relaxed)) return;
+    Helper& h = TW.helpers[static_cast<size_t>(thread)];
+    Products& Q = TW.parts[static_cast<size_t>(b)];
+    try {
+      const CoefWorker worker;
+      if (h.tables.dirty) h.tables.restore();
+      h.tables.dirty = true;
+      prepare_tables(h.tables, ch);
+      if (!accumulate_pairs(S, op, k, c, ch, h.tables, h.row_new, Q,
+                            TW.bounds[static_cast<size_t>(b)],
+                            TW.bounds[static_cast<size_t>(b) + 1], room))
+        failed.store(true);
+      h.tables.dirty = false;
+    } catch (...) {
+      failed.store(true);
+    }
+  });
+  size_t total = 0;
+  for (const Products& Q : TW.parts) total += Q.key.size();
+  const bool taken = !failed.load() && total <= room;
+  if (taken) {
+    clear_products(P);
+    P.key.reserve(total);
+    P.cf.reserve(total);
+    P.first.reserve(total);
+    P.last.reserve(total);
+    for (const Products& Q : TW.parts) {
+      P.key.insert(P.key.end(), Q.key.begin(), Q.key.end());
+      P.cf.insert(P.cf.end(), Q.cf.begin(), Q.cf.end());
+      P.first.insert(P.first.end(), Q.first.begin(), Q.first.end());
+      P.last.insert(P.last.end(), Q.last.begin(), Q.last.end());
+    }
+  }
+  // The blocks' products go: kept, they would double the work memory.
+  std::vector<Products>().swap(TW.parts);
+  S.threaded += taken ? 1 : 0;
+  return taken;
+}
+
 // ------------------------------------------------------------ slot layout
 
 // Takes the products; leaves their slot counts, creation order and prefix
@@ -663,9 +864,11 @@ bool accumulate(State& S, const Operands& op, const Keys& k, const Cuts& c,
 bool slot_layout(State& S, const Operands& op, const Products& P, SortSpace& sp, Layout& L) {
   const size_t D = P.key.size();
   L.len.resize(D);
-  for (size_t m = 0; m < D; ++m)
-    L.len[m] = merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), 0, false);
-  order_by(P.first, D, L.by_first, sp);
+  for_pieces(S, D, [&](size_t f, size_t e) {
+    for (size_t m = f; m < e; ++m)
+      L.len[m] = merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), 0, false);
+  });
+  order_by(S, P.first, D, L.by_first, sp);
   L.prefix.resize(D + 1);
   L.prefix[0] = 0;
   for (size_t r = 0; r < D; ++r)
@@ -684,7 +887,7 @@ bool slot_layout(State& S, const Operands& op, const Products& P, SortSpace& sp,
     L.merged.push_back(static_cast<int>(m));
     L.merged_at.push_back(P.last[m]);
   }
-  order_by(L.merged_at, L.merged_at.size(), L.by_last, sp);
+  order_by(S, L.merged_at, L.merged_at.size(), L.by_last, sp);
   size_t r = 0;  // products created before the pair
   for (const int x : L.by_last) {
     const uint64_t g = L.merged_at[static_cast<size_t>(x)];
@@ -709,11 +912,14 @@ void commit(State& S, const Operands& op, const Keys& k, const Cuts& c, const Pr
   const size_t D = P.key.size();
   const int ptb = S.nt + 1, s0 = S.itetop;
   pl.start.resize(D);
-  for (size_t r = 0; r < D; ++r) {
-    const size_t m = static_cast<size_t>(L.by_first[r]);
-    pl.start[m] = s0 + static_cast<int>(L.prefix[r]) + 1;
-    merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), pl.start[m] - 1, true);
-  }
+  // Each product writes its own slots.
+  for_pieces(S, D, [&](size_t f, size_t e) {
+    for (size_t r = f; r < e; ++r) {
+      const size_t m = static_cast<size_t>(L.by_first[r]);
+      pl.start[m] = s0 + static_cast<int>(L.prefix[r]) + 1;
+      merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), pl.start[m] - 1, true);
+    }
+  });
   // With a negative exponent the entries are first written in creation
   // order, so that cmptrm can read the term order off the store.
   if (k.negative) {
@@ -728,15 +934,17 @@ void commit(State& S, const Operands& op, const Keys& k, const Cuts& c, const Pr
       return cmptrm(S, ptb + x, ptb + y) > 0;
     });
   } else {
-    order_by(P.key, D, pl.rank, sp);
+    order_by(S, P.key, D, pl.rank, sp);
   }
-  for (size_t r = 0; r < D; ++r) {
-    const size_t m = static_cast<size_t>(pl.rank[r]);
-    const int t = ptb + static_cast<int>(r);
-    S.cf[t] = P.cf[m];
-    S.itb[t] = pl.start[m];
-    S.ite[t] = pl.start[m] + L.len[m] - 1;
-  }
+  for_pieces(S, D, [&](size_t f, size_t e) {
+    for (size_t r = f; r < e; ++r) {
+      const size_t m = static_cast<size_t>(pl.rank[r]);
+      const int t = ptb + static_cast<int>(r);
+      S.cf[t] = P.cf[m];
+      S.itb[t] = pl.start[m];
+      S.ite[t] = pl.start[m] + L.len[m] - 1;
+    }
+  });
   const int top = s0 + static_cast<int>(L.prefix[D]);
   if (L.ends_merged) {
     // The last pair was merged: its term stays written above the product.
@@ -768,7 +976,8 @@ bool plan(State& S, const Operands& op, MultWork& W) {
   if (!operand_keys(S, op, W.tables.field_of, W.keys)) return false;
   row_cuts(S, op, W.cuts);
   if (!find_chunks(op, W.keys, W.chunks)) return false;
-  if (!accumulate(S, op, W.keys, W.cuts, W.chunks, W.tables, W.row_new, W.products))
+  if (!accumulate_threaded(S, op, W.keys, W.cuts, W.chunks, W.threads, W.products) &&
+      !accumulate(S, op, W.keys, W.cuts, W.chunks, W.tables, W.row_new, W.products))
     return false;
   return slot_layout(S, op, W.products, W.sort, W.layout);
 }

@@ -20,9 +20,11 @@ struct CommandLine {
   // form of the form command's statements.
   std::string json, tex, expr;
   StmtForm statements = StmtForm::fixed;
+  int threads = 0;  // --threads, else ZYP_THREADS; 0: the cores it may use
 };
 
-// Reads argv into `cl`. Returns "" when the command line is valid, else the
+// Reads argv into `cl` (and the thread count from the environment variable
+// ZYP_THREADS when --threads is not given). Returns "" when the command line is valid, else the
 // message for standard error (without the program name).
 std::string parse_command_line(int argc, char** argv, CommandLine& cl);
 // The --help text and the --version text (the program, its coefficients

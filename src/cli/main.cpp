@@ -425,6 +425,7 @@ static int program_main(int argc, char** argv) {
   if (exports[0].file.fd >= 0) opt.json_sink = exports[0].sink();
   if (exports[1].file.fd >= 0) opt.tex_sink = exports[1].sink();
   if (exports[2].file.fd >= 0) opt.expr_sink = exports[2].sink();
+  opt.threads = cl.threads;
   opt.on_warning = [&file](const zyp::Warning& w) {
     const std::string l = prog + ": " + place(file, w.line, w.column) + " warning: " + w.text + "\n";
     std::fputs(l.c_str(), stderr);

@@ -40,21 +40,33 @@ const CapOption kCapOptions[] = {
     {"coefmem", &Caps::coefmem, 1, "MiB the large coefficients may take (zypbig only)", "MIB"},
 };
 constexpr int kCapBase = 256;  // getopt value of the first capacity option
+constexpr int kThreadsOpt = 512;  // getopt value of --threads (not a capacity:
+                                  // the output is the same for every count)
 
 std::string program() { return cfg::kProgram; }
 
-// A capacity value: decimal digits only, within [min, kMaxCap].
-bool read_cap(const char* s, int min, int& out) {
+// A whole number: decimal digits only, within [min, max].
+bool read_whole(const char* s, long min, long max, int& out) {
   if (s == nullptr || *s < '0' || *s > '9') return false;
   long v = 0;
   for (const char* p = s; *p != '\0'; ++p) {
     if (*p < '0' || *p > '9') return false;
     v = v * 10 + (*p - '0');
-    if (v > kMaxCap) return false;
+    if (v > max) return false;
   }
   if (v < min) return false;
   out = static_cast<int>(v);
   return true;
+}
+
+// A capacity value, within [min, kMaxCap].
+bool read_cap(const char* s, int min, int& out) { return read_whole(s, min, kMaxCap, out); }
+
+// A thread count, from 1 to kMaxThreads.
+bool read_threads(const char* s, int& out) { return read_whole(s, 1, kMaxThreads, out); }
+
+std::string threads_range() {
+  return " (a whole number from 1 to " + std::to_string(kMaxThreads) + ")";
 }
 
 }  // namespace
@@ -73,12 +85,14 @@ std::string parse_command_line(int argc, char** argv, CommandLine& cl) {
   };
   for (int i = 0; i < static_cast<int>(std::size(kCapOptions)); ++i)
     longs.push_back({kCapOptions[i].name, required_argument, nullptr, kCapBase + i});
+  longs.push_back({"threads", required_argument, nullptr, kThreadsOpt});
   longs.push_back({nullptr, 0, nullptr, 0});
 
   optind = 0;   // a fresh scan (the parser keeps state between calls)
   opterr = 0;   // messages are ours
   bool have_output = false;
   bool strict = false, quiet = false;
+  bool have_threads = false;
   for (;;) {
     int idx = -1;
     const int c = getopt_long(argc, argv, ":hVo:w", longs.data(), &idx);
@@ -111,6 +125,11 @@ std::string parse_command_line(int argc, char** argv, CommandLine& cl) {
         else return "invalid value '" + std::string(f) + "' for --statements (fixed, f90 or c)";
         break;
       }
+      case kThreadsOpt:
+        if (!read_threads(optarg, cl.threads))
+          return std::string("invalid value '") + optarg + "' for --threads" + threads_range();
+        have_threads = true;
+        break;
       case ':':
         return "option '" + given + "' needs a value";
       case '?':
@@ -131,6 +150,11 @@ std::string parse_command_line(int argc, char** argv, CommandLine& cl) {
     if (cl.script.empty()) return "the script name is empty";
     if (optind + 1 < argc)
       return std::string("only one script may be named (also given: '") + argv[optind + 1] + "')";
+  }
+  if (!have_threads) {
+    const char* env = std::getenv("ZYP_THREADS");
+    if (env != nullptr && *env != '\0' && !read_threads(env, cl.threads))
+      return std::string("invalid value '") + env + "' in ZYP_THREADS" + threads_range();
   }
   if (!have_output) cl.output = cl.script_named ? "-" : "zypout";
   // --strict wins over --no-warnings, in either order.
@@ -154,6 +178,9 @@ std::string usage_text() {
     u += l + o.what + " (default " + std::to_string(kDefaultCaps.*o.field) + ")\n";
   }
   u +=
+      "      --threads=N    threads for large products (default: the cores the\n"
+      "                     process may run on; ZYP_THREADS when not given); the\n"
+      "                     output is the same for every N\n"
       "      --strict       end the run with a fatal report at the first warning\n"
       "  -w, --no-warnings  give no warnings (--strict wins when both are given)\n"
       "      --json=FILE    write every printed sum to FILE as JSON Lines, and how\n"

@@ -114,7 +114,12 @@ Pool::~Pool() {
   if (g_program_pool == this) g_program_pool = nullptr;
 }
 
+// Set while a CoefWorker lives on this thread: the pool belongs to the
+// run's own thread.
+thread_local bool t_worker = false;
+
 Pool& pool_of(State& S) {
+  if (t_worker) [[unlikely]] throw CoefNeedsPool{};
   if (!S.coef_pool) S.coef_pool = std::make_shared<Pool>(S);
   return *static_cast<Pool*>(S.coef_pool.get());
 }
@@ -651,6 +656,9 @@ Coef coef_add_own(State& S, Coef acc, Coef c) {
   if (both_whole64(acc, c) && !__builtin_add_overflow(acc.n, c.n, &r)) return whole(r);
   return add_own_any(S, acc, c);
 }
+
+CoefWorker::CoefWorker() { t_worker = true; }
+CoefWorker::~CoefWorker() { t_worker = false; }
 
 size_t coef_pool_size(const State& S) {
   return S.coef_pool ? static_cast<const Pool*>(S.coef_pool.get())->entries.size() : 0;

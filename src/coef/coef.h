@@ -79,6 +79,19 @@ void coef_collect(State& S);
 // reports are those of coef_mul and coef_add ("ovflow1").
 Coef coef_mul_own(State& S, Coef a, Coef b);
 Coef coef_add_own(State& S, Coef acc, Coef c);
+// Coefficient arithmetic on threads beside the run's own. While a
+// CoefWorker lives on a thread, an operation of that thread that would
+// use the pool of large coefficients (zypbig) throws CoefNeedsPool before
+// it touches the pool; the word tiers, zyprat and zypreal share nothing.
+// The caller then does the work on the run's own thread.
+struct CoefNeedsPool {};
+class CoefWorker {
+ public:
+  CoefWorker();
+  ~CoefWorker();
+  CoefWorker(const CoefWorker&) = delete;
+  CoefWorker& operator=(const CoefWorker&) = delete;
+};
 // Entries the pool of large coefficients has made so far (zypbig; 0 in the
 // others): the high-water mark of their number.
 size_t coef_pool_size(const State& S);

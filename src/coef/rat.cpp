@@ -254,6 +254,8 @@ void coef_collect(State&) {}
 Coef coef_mul_own(State& S, Coef a, Coef b) { return coef_mul(S, a, b); }
 Coef coef_add_own(State& S, Coef acc, Coef c) { return coef_add(S, acc, c); }
 size_t coef_pool_size(const State&) { return 0; }
+CoefWorker::CoefWorker() = default;
+CoefWorker::~CoefWorker() = default;
 
 const char* const kDumpHeading = "        i  itn  itd  itb  ite";
 

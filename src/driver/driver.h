@@ -3,6 +3,7 @@
 // variables are 1-based throughout. Nothing here writes the store.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,19 @@ std::string ff(double v, int w, int d);
 // e as an exponent: ends the run when it left the 16-bit range (kind 3,
 // "expo16").
 int expo16(State& S, long long e);
+
+// The cores this process may run on (its CPU affinity; at least 1): the
+// default thread count of a run.
+int usable_cores();
+// Largest thread count a run takes.
+inline constexpr int kMaxThreads = 1024;
+// Runs f(thread, task) for every task 0..tasks-1 on up to `threads`
+// threads (OpenMP), the calling thread as thread 0, taking tasks in turn
+// as threads come free; returns when all are done. f must not throw. The
+// helper threads hold off every signal that can be held, so that the
+// program's handlers run on the run's own thread alone (which holds them
+// off while it writes).
+void run_threads(int threads, int tasks, const std::function<void(int, int)>& f);
 
 // What a fatal report means: its tag without blanks, the reason in plain
 // words and what to do about it. One table for the standard-error summary

@@ -252,6 +252,13 @@ struct State {
   std::shared_ptr<void> mult_work;
   std::shared_ptr<void> order_work;
   bool fast_paths = true;  // false: term by term (RunOptions; tests compare the two)
+  // Threads the large products may use (RunOptions::threads, at least 1).
+  // The output is the same for every count.
+  int threads = 1;
+  // Pair products from which a product takes threads (0: the engine's own
+  // bound); tests set 1 so that small products take threads as well.
+  uint64_t thread_pairs = 0;
+  long long threaded = 0;  // products made on threads so far (shown nowhere)
   // Largest coefficient, in bits of numerator and denominator together,
   // that zypbig makes before it stops the run with WorkLimit (0: no
   // bound). Set only by callers that bound a run's work, e.g. fuzzing.
@@ -300,6 +307,9 @@ struct RunOptions {
   volatile std::sig_atomic_t* line_watch = nullptr;
   size_t max_coef_bits = 0;          // see State::max_coef_bits
   bool fast_paths = true;            // see State::fast_paths
+  int threads = 0;                   // see State::threads; 0: the cores the
+                                     // process may run on (its CPU affinity)
+  uint64_t thread_pairs = 0;         // see State::thread_pairs
   LineSource source;                 // empty: the input text is the script
   WarnMode warnings = WarnMode::on;  // strict: a warning ends the run
   WarningSink on_warning;            // called as each warning is given

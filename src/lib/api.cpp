@@ -99,6 +99,10 @@ ClockFn clock_of(const Options& o) {
 
 RunOptions run_options(const Options& o) {
   RunOptions r;
+  // Products on one thread: a library shares its process (a program that
+  // forks after a threaded product could hang in the child), so threads
+  // are the programs' choice (--threads), not the library's.
+  r.threads = 1;
   r.caps = caps_of(o);
   r.warnings = o.warnings == Warnings::off      ? WarnMode::off
                : o.warnings == Warnings::strict ? WarnMode::strict

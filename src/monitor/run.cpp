@@ -1,5 +1,6 @@
 // Run entry: start-up, the banner, the command loop, the closing
 // statistics, the clock and the fatal report, which unwinds to this entry.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -136,6 +137,8 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
   S->line_watch = opt.line_watch;
   S->max_coef_bits = opt.max_coef_bits;
   S->fast_paths = opt.fast_paths;
+  S->threads = opt.threads > 0 ? std::min(opt.threads, kMaxThreads) : usable_cores();
+  S->thread_pairs = opt.thread_pairs;
   S->source = opt.source ? opt.source : text_lines(input_text);
   S->warn_mode = opt.warnings;
   S->on_warning = opt.on_warning;

@@ -1,7 +1,9 @@
 // Term and factor store: deleting and moving terms inside a range, copying
 // term ranges to the top, copying a sum, a count as a sum and the
 // compaction that brings the store back to its packed layout.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "coef/coef.h"
 #include "driver/driver.h"
@@ -22,6 +24,115 @@ inline void copy_term(State& S, int from, int to) {
   S.cf[to] = S.cf[from];
   S.itb[to] = S.itb[from];
   S.ite[to] = S.ite[from];
+}
+
+// ---- packing a large sum on threads. A sum of at least kPackMin terms
+// is counted in pieces first; when its kept terms and slots fit the
+// scratch store, each piece copies its terms to the places the counts
+// give it, and back, so that the scratch store and the store end as the
+// loops below leave them. When they do not fit, the loops run and end the
+// run where they always did.
+
+constexpr size_t kPackMin = size_t{1} << 16;
+
+// Pieces of [0, n) for S.threads threads: 0 when n is too small.
+size_t pack_pieces(const State& S, size_t n) {
+  const size_t grain = S.thread_pairs != 0 ? S.thread_pairs : kPackMin;
+  if (S.threads < 2 || n < grain || n < 2) return 0;
+  return std::min<size_t>(static_cast<size_t>(S.threads) * 4, n);
+}
+
+// Factor slots term i keeps: its factors with an exponent, else the
+// constant factor.
+int kept_slots(const State& S, int i) {
+  int k = 0;
+  for (int s = S.itb[i]; s <= S.ite[i]; ++s) k += S.iexp[s] != 0 ? 1 : 0;
+  return k == 0 ? 1 : k;
+}
+
+// The sum of v into the scratch store (ntt terms, nf slots), or false
+// when the loops below are to do it.
+bool to_scratch_on_threads(State& S, int v, int& ntt, int& nf) {
+  const int b = S.isb[v];
+  if (b < 1 || S.ise[v] < b) return false;
+  const size_t n = static_cast<size_t>(S.ise[v] - b + 1);
+  const size_t np = pack_pieces(S, n);
+  if (np == 0) return false;
+  std::vector<long long> terms(np + 1, 0), slots(np + 1, 0);
+  auto range = [&](size_t p, int& f, int& e) {
+    f = b + static_cast<int>(n * p / np);
+    e = b + static_cast<int>(n * (p + 1) / np);
+  };
+  run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
+    int f, e;
+    range(static_cast<size_t>(p), f, e);
+    long long t = 0, k = 0;
+    for (int i = f; i < e; ++i) {
+      if (coef_zero_pack(S.cf[i])) continue;
+      ++t;
+      k += kept_slots(S, i);
+    }
+    terms[static_cast<size_t>(p) + 1] = t;
+    slots[static_cast<size_t>(p) + 1] = k;
+  });
+  for (size_t p = 0; p < np; ++p) {
+    terms[p + 1] += terms[p];
+    slots[p + 1] += slots[p];
+  }
+  if (terms[np] > S.NTERMT || slots[np] > S.NTOTT) return false;
+  run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
+    int f, e;
+    range(static_cast<size_t>(p), f, e);
+    int t = static_cast<int>(terms[static_cast<size_t>(p)]);
+    int k = static_cast<int>(slots[static_cast<size_t>(p)]);
+    for (int i = f; i < e; ++i) {
+      if (coef_zero_pack(S.cf[i])) continue;
+      ++t;
+      S.cft[t] = S.cf[i];
+      S.itbt[t] = k + 1;
+      for (int s = S.itb[i]; s <= S.ite[i]; ++s) {
+        if (S.iexp[s] == 0) continue;
+        ++k;
+        S.ivart[k] = S.ivar[s];
+        S.iexpt[k] = S.iexp[s];
+      }
+      if (k < S.itbt[t]) {
+        ++k;
+        S.ivart[k] = 2;
+        S.iexpt[k] = 0;
+      }
+      S.itet[t] = k;
+    }
+  });
+  ntt = static_cast<int>(terms[np]);
+  nf = static_cast<int>(slots[np]);
+  return true;
+}
+
+// The ntt terms of the scratch store back to the store after term T and
+// slot F (both moved past them), or false when the loop below is to do it.
+bool from_scratch_on_threads(State& S, int ntt, int& T, int& F) {
+  const size_t np = pack_pieces(S, static_cast<size_t>(ntt));
+  if (np == 0) return false;
+  const int T0 = T, F0 = F;
+  run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
+    const size_t q = static_cast<size_t>(p);
+    const int f = 1 + static_cast<int>(static_cast<size_t>(ntt) * q / np);
+    const int e = 1 + static_cast<int>(static_cast<size_t>(ntt) * (q + 1) / np);
+    for (int n = f; n < e; ++n) {
+      const int t = T0 + n;
+      S.cf[t] = S.cft[n];
+      S.itb[t] = F0 + S.itbt[n];
+      for (int k = S.itbt[n]; k <= S.itet[n]; ++k) {
+        S.ivar[F0 + k] = S.ivart[k];
+        S.iexp[F0 + k] = S.iexpt[k];
+      }
+      S.ite[t] = F0 + S.itet[n];
+    }
+  });
+  T = T0 + ntt;
+  F = F0 + S.itet[ntt];
+  return true;
 }
 
 }  // namespace
@@ -108,6 +219,7 @@ namespace {
 // given the constant factor, an empty sum made the zero term.
 void pack_sum(State& S, int v, int& T, int& F) {
   int ntt = 0, nf = 0;
+  if (!to_scratch_on_threads(S, v, ntt, nf))
   for (int i = S.isb[v]; i <= S.ise[v]; ++i) {
     if (coef_zero_pack(S.cf[i])) continue;
     ++ntt;
@@ -139,17 +251,18 @@ void pack_sum(State& S, int v, int& T, int& F) {
     return;
   }
   S.isb[v] = T + 1;
-  for (int n = 1; n <= ntt; ++n) {
-    ++T;
-    S.cf[T] = S.cft[n];
-    S.itb[T] = F + 1;
-    for (int k = S.itbt[n]; k <= S.itet[n]; ++k) {
-      ++F;
-      S.ivar[F] = S.ivart[k];
-      S.iexp[F] = S.iexpt[k];
+  if (!from_scratch_on_threads(S, ntt, T, F))
+    for (int n = 1; n <= ntt; ++n) {
+      ++T;
+      S.cf[T] = S.cft[n];
+      S.itb[T] = F + 1;
+      for (int k = S.itbt[n]; k <= S.itet[n]; ++k) {
+        ++F;
+        S.ivar[F] = S.ivart[k];
+        S.iexp[F] = S.iexpt[k];
+      }
+      S.ite[T] = F;
     }
-    S.ite[T] = F;
-  }
   S.ise[v] = T;
 }
 

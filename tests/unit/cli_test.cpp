@@ -111,6 +111,46 @@ TEST(CommandLine, Refuses) {
   }
 }
 
+// The thread count: --threads wins over ZYP_THREADS, either is checked;
+// neither leaves 0 (the run takes the cores the process may use).
+TEST(CommandLine, ThreadCount) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* env;  // ZYP_THREADS (nullptr: unset)
+    int threads;      // -1: refused
+    std::string error = "";
+  };
+  const std::vector<Case> cases = {
+      {{}, nullptr, 0},
+      {{"--threads=3"}, nullptr, 3},
+      {{"--threads", "1024"}, nullptr, 1024},
+      {{}, "5", 5},
+      {{}, "", 0},
+      {{"--threads=2"}, "junk", 2},
+      {{"--threads=0"}, nullptr, -1, "invalid value '0' for --threads"},
+      {{"--threads=1025"}, nullptr, -1, "invalid value '1025' for --threads"},
+      {{"--threads=2x"}, nullptr, -1, "invalid value '2x' for --threads"},
+      {{"--threads"}, nullptr, -1, "option '--threads' needs a value"},
+      {{}, "-1", -1, "invalid value '-1' in ZYP_THREADS"},
+      {{}, "0", -1, "invalid value '0' in ZYP_THREADS"},
+  };
+  for (const Case& c : cases) {
+    if (c.env) setenv("ZYP_THREADS", c.env, 1);
+    else unsetenv("ZYP_THREADS");
+    zyp::CommandLine cl;
+    const std::string e = parse(c.args, cl);
+    const std::string at = std::string("env ") + (c.env ? c.env : "unset") + ", " +
+                           std::to_string(c.args.size()) + " arguments";
+    if (c.threads < 0) {
+      EXPECT_EQ(e.substr(0, c.error.size()), c.error) << at;
+    } else {
+      EXPECT_EQ(e, "") << at;
+      EXPECT_EQ(cl.threads, c.threads) << at;
+    }
+  }
+  unsetenv("ZYP_THREADS");
+}
+
 // ------------------------------------------------------------ the program
 
 // The program of this build, next to the test binary in the build folder.

@@ -194,10 +194,18 @@ void crowd(State& S, Gen& g, int room_terms, int room_slots) {
 
 // ---------------------------------------------------------------- products
 
-TEST(FastPath, ProductsLeaveTheStoreOfTheTermByTermProduct) {
-  Gen g(11);
+// `iterations` random products against the term-by-term product. With
+// `threads` the fast product runs on 2, 3 and 8 threads in turn, taking
+// them for every product of more than one chunk and every loop of more
+// than one step (a region each: slow on a busy machine, so fewer cases).
+// Returns the products made on threads.
+constexpr int kThreadCounts[] = {2, 3, 8};
+
+long long products_against_reference(uint64_t seed, bool threads, int iterations) {
+  Gen g(seed);
   int fast_bombs = 0, runs = 0;
-  for (int it = 0; it < 1500; ++it) {
+  long long threaded = 0;
+  for (int it = 0; it < iterations; ++it) {
     const Shape& sh = kShapes[g.in(0, std::size(kShapes) - 1)];
     auto S = store_with_vars(sh.nvars);
     S->maxe = g.chance(0.5) ? 9999 : g.in(0, 6);
@@ -219,16 +227,29 @@ TEST(FastPath, ProductsLeaveTheStoreOfTheTermByTermProduct) {
     if (g.chance(0.2)) b1 = a1 = g.in(a1, b1);
     const int a2 = S->isb[B], b2 = S->ise[B];
     auto R = std::make_unique<State>(*S);
+    S->threads = threads ? kThreadCounts[it % 3] : 1;
+    S->thread_pairs = 1;
     const bool fb = bombs([&] { zyp::mult(*S, a1, b1, a2, b2); });
     const bool rb = bombs([&] { zypref::mult(*R, a1, b1, a2, b2); });
-    ASSERT_EQ(fb, rb) << "iteration " << it;
-    ASSERT_EQ(differences(*S, *R), "") << "iteration " << it;
+    EXPECT_EQ(fb, rb) << "iteration " << it;
+    EXPECT_EQ(differences(*S, *R), "") << "iteration " << it;
+    if (fb != rb || !differences(*S, *R).empty()) break;
     fast_bombs += fb;
+    threaded += S->threaded;
     ++runs;
   }
   // The capacity and overflow reports were reached, and most cases ran.
-  EXPECT_GT(fast_bombs, 20);
-  EXPECT_GT(runs, 1200);
+  EXPECT_GT(fast_bombs, iterations / 75);
+  EXPECT_GT(runs, iterations * 4 / 5);
+  return threaded;
+}
+
+TEST(FastPath, ProductsLeaveTheStoreOfTheTermByTermProduct) {
+  EXPECT_EQ(products_against_reference(11, false, 1500), 0);
+}
+
+TEST(FastPath, ProductsOnThreadsLeaveTheStoreOfTheTermByTermProduct) {
+  EXPECT_GT(products_against_reference(12, true, 500), 50);
 }
 
 // A product registered and multiplied again, as powers are formed: the

@@ -1,0 +1,45 @@
+// The threads of a run: how many by default, and the loop that shares
+// tasks among them (OpenMP; without it, the tasks run one after another).
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+#include "driver/driver.h"
+
+namespace zyp {
+
+int usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int n = CPU_COUNT(&set);
+  return n < 1 ? 1 : n > kMaxThreads ? kMaxThreads : n;
+}
+
+void run_threads(int threads, int tasks, const std::function<void(int, int)>& f) {
+#ifdef _OPENMP
+  if (threads > 1 && tasks > 1) {
+    // Threads the region starts take the mask of the thread that starts
+    // them: every signal is held while it does, and the run's own thread
+    // takes its mask back as soon as it is inside.
+    sigset_t all, own;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &own);
+#pragma omp parallel num_threads(threads)
+    {
+      const int me = omp_get_thread_num();
+      pthread_sigmask(me == 0 ? SIG_SETMASK : SIG_BLOCK, me == 0 ? &own : &all, nullptr);
+#pragma omp for schedule(dynamic, 1)
+      for (int t = 0; t < tasks; ++t) f(me, t);
+    }
+    return;
+  }
+#endif
+  for (int t = 0; t < tasks; ++t) f(0, t);
+}
+
+}  // namespace zyp
