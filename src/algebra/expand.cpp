@@ -28,12 +28,6 @@ void copy_term(State& S, int t) {
   settop(S, k);
 }
 
-std::string name_of(const State& S, int v) {
-  std::string n;
-  for (int j = 0; j < S.lpv[v]; ++j) n += S.pv[v][j];
-  return n;
-}
-
 // The series of (1 + X)^p stopped at nb powers with p not a whole number
 // from 0 to nb (q is p - nb, not zero). Term k of the series holds X^k,
 // whose lowest power of the truncation variable is k times the lowest power
@@ -58,8 +52,8 @@ void warn_cut(State& S, int A, int B, int R, int xb, int xe, Coef q) {
   if (L > 0) need = S.maxe / L;
   if (whole) need = need == -1 ? S.nb + static_cast<long long>(k)
                                : std::min<long long>(need, S.nb + static_cast<long long>(k));
-  const std::string e = name_of(S, 2), a = name_of(S, A);
-  std::string w = "the binomial series of " + a + " ^ " + name_of(S, B) + " (" + a +
+  const std::string e = var_name(S, 2), a = var_name(S, A);
+  std::string w = "the binomial series of " + a + " ^ " + var_name(S, B) + " (" + a +
                   " = 1 + X) stops after nb = " + std::to_string(S.nb) + " powers of X";
   if (need >= 0)
     w += ", so its terms from " + e + "^" + std::to_string((S.nb + 1LL) * L) +

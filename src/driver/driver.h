@@ -33,6 +33,8 @@ std::string fi(long long v, int w);
 std::string fw(long long v, int w);
 // Fixed-point number in w columns with d decimals; asterisks when too wide.
 std::string ff(double v, int w, int d);
+// The name of variable v as written ("" when its length is not sound).
+std::string var_name(const State& S, int v);
 // e as an exponent: ends the run when it left the 16-bit range (kind 3,
 // "expo16").
 int expo16(State& S, long long e);

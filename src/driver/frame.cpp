@@ -113,6 +113,13 @@ void warn(State& S, int col, const char* tag, std::string_view text) {
   if (S.warn_mode == WarnMode::strict) bomb_at(S, 3, tag, col >= 1 ? col : 1);
 }
 
+// ------------------------------------------------------------ names
+
+std::string var_name(const State& S, int v) {
+  if (S.lpv[v] < 1 || S.lpv[v] > NAMEL) return "";
+  return std::string(S.pv[v], static_cast<size_t>(S.lpv[v]));
+}
+
 // ------------------------------------------------------------ exponents
 
 int expo16(State& S, long long e) {

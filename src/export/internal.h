@@ -41,7 +41,6 @@ std::string shortest(double x);
 std::string digits17(double x);
 
 // The name of v as it stands.
-std::string name_of(const State& S, int v);
 // The script line of the command being run.
 int command_line(const State& S);
 // Hands `text` to `sink`; OutputLost when it is refused.

@@ -73,9 +73,9 @@ std::string head(std::string_view key, std::string_view value) {
 void export_json(State& S, int v) {
   std::string o = "{\"program\":" + quoted(cfg::kProgram) +
                   ",\"line\":" + std::to_string(command_line(S)) +
-                  ",\"name\":" + quoted(name_of(S, v)) +
+                  ",\"name\":" + quoted(var_name(S, v)) +
                   ",\"defined\":" + (S.isb[v] != 0 ? "true" : "false") +
-                  ",\"truncation\":{\"variable\":" + quoted(name_of(S, 2)) +
+                  ",\"truncation\":{\"variable\":" + quoted(var_name(S, 2)) +
                   ",\"maxe\":" + std::to_string(S.maxe) + "}" +
                   ",\"nb_cut\":" + (S.isb[v] != 0 && S.nb_cut[v] != 0 ? "true" : "false") +
                   ",\"terms\":[";
@@ -87,7 +87,7 @@ void export_json(State& S, int v) {
       for (const Factor& f : factors_of(S, t)) {
         if (!first) o += ',';
         first = false;
-        o += quoted(name_of(S, f.var)) + ":" + std::to_string(f.exp);
+        o += quoted(var_name(S, f.var)) + ":" + std::to_string(f.exp);
       }
       o += "}}";
     }

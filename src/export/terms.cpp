@@ -107,10 +107,6 @@ std::string digits17(double x) {
 
 // ------------------------------------------------------------ the run
 
-std::string name_of(const State& S, int v) {
-  return std::string(S.pv[v], static_cast<size_t>(S.lpv[v]));
-}
-
 int command_line(const State& S) { return S.batch_first + S.line - 1; }
 
 void put(const OutputSink& sink, std::string_view text) {
@@ -164,12 +160,12 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string target_name(const State& S, int v, NameTarget target) {
-  const std::string n = name_of(S, v);
+  const std::string n = var_name(S, v);
   bool keep = plain(n);
   if (keep && target == NameTarget::expr) keep = !listed(kExprReserved, n);
   if (keep && target == NameTarget::c) keep = !listed(kCReserved, n);
   if (keep && target == NameTarget::fortran)
-    for (int w = 2; w < v && keep; ++w) keep = !same_ignoring_case(n, name_of(S, w));
+    for (int w = 2; w < v && keep; ++w) keep = !same_ignoring_case(n, var_name(S, w));
   if (keep) return n;
   std::string r = n;
   for (char& c : r)

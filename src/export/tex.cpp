@@ -69,12 +69,12 @@ void export_tex(State& S, int v) {
   std::stable_sort(order.begin(), order.end(), [&S](int a, int b) {
     return truncation_power(S, a) < truncation_power(S, b);
   });
-  const std::string e = tex_name(name_of(S, 2));
-  std::string o = "% " + name_of(S, v) + " (print at line " + std::to_string(command_line(S)) + ")\n";
+  const std::string e = tex_name(var_name(S, 2));
+  std::string o = "% " + var_name(S, v) + " (print at line " + std::to_string(command_line(S)) + ")\n";
   if (S.nb_cut[v] != 0)
     o += "% note: the series power that made this sum stopped at nb, so it holds fewer\n"
-         "% powers of " + name_of(S, 2) + " than maxe = " + std::to_string(S.maxe) + " says\n";
-  o += "\\begin{align*}\n" + tex_name(name_of(S, v)) + " &= ";
+         "% powers of " + var_name(S, 2) + " than maxe = " + std::to_string(S.maxe) + " says\n";
+  o += "\\begin{align*}\n" + tex_name(var_name(S, v)) + " &= ";
   int in_line = 0;
   for (size_t i = 0; i < order.size(); ++i) {
     const int t = order[i];
@@ -93,7 +93,7 @@ void export_tex(State& S, int v) {
     if (!c.unit() || f.empty()) term = magnitude(c);
     for (const Factor& g : f) {
       if (!term.empty()) term += ' ';
-      term += power(tex_name(name_of(S, g.var)), g.exp);
+      term += power(tex_name(var_name(S, g.var)), g.exp);
     }
     o += term;
     ++in_line;

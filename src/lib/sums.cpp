@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "coef/coef.h"
+#include "driver/driver.h"
 #include "lib/lib.h"
 
 namespace zyp::lib {
@@ -13,12 +14,6 @@ namespace zyp::lib {
 namespace {
 
 bool in(long long v, long long lo, long long hi) { return v >= lo && v <= hi; }
-
-// The name of variable v, or "" when its length is not sound.
-std::string name_of(const State& S, int v) {
-  if (!in(S.lpv[v], 1, NAMEL)) return "";
-  return std::string(S.pv[v], static_cast<size_t>(S.lpv[v]));
-}
 
 // "n" or "n/d" from the statement text of an exact coefficient ("+",
 // "-", "+n.", "-n./d", "+n./d.").
@@ -60,10 +55,10 @@ std::optional<Series> sum_of(State& S, int v) {
   const int b = S.isb[v], e = S.ise[v];
   if (b == 0 || !in(b, 1, last_term) || !in(e, b, last_term)) return std::nullopt;
   Series s;
-  s.name = name_of(S, v);
+  s.name = var_name(S, v);
   if (s.name.empty()) return std::nullopt;
   if (S.nv >= 2) {
-    s.truncation_variable = name_of(S, 2);
+    s.truncation_variable = var_name(S, 2);
     s.maxe = S.maxe;
   }
   s.terms.reserve(static_cast<size_t>(e - b + 1));
@@ -75,7 +70,7 @@ std::optional<Series> sum_of(State& S, int v) {
     for (int k = fb; k <= fe; ++k) {
       if (S.iexp[k] == 0) continue;  // the constant term's marker
       if (!in(S.ivar[k], 1, std::min(S.nv, S.NVAR))) return std::nullopt;
-      term.powers.emplace_back(name_of(S, S.ivar[k]), S.iexp[k]);
+      term.powers.emplace_back(var_name(S, S.ivar[k]), S.iexp[k]);
     }
     s.terms.push_back(std::move(term));
   }
@@ -93,7 +88,7 @@ std::vector<Series> read_sums(State& S) {
 
 std::optional<Series> read_sum(State& S, std::string_view name) {
   for (int v = 2; v <= std::min(S.nv, S.NVAR); ++v)
-    if (name_of(S, v) == name) return sum_of(S, v);
+    if (var_name(S, v) == name) return sum_of(S, v);
   return std::nullopt;
 }
 

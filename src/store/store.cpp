@@ -219,27 +219,28 @@ namespace {
 // given the constant factor, an empty sum made the zero term.
 void pack_sum(State& S, int v, int& T, int& F) {
   int ntt = 0, nf = 0;
-  if (!to_scratch_on_threads(S, v, ntt, nf))
-  for (int i = S.isb[v]; i <= S.ise[v]; ++i) {
-    if (coef_zero_pack(S.cf[i])) continue;
-    ++ntt;
-    if (ntt > S.NTERMT) bomb(S, 4, tag::NTERMT);
-    S.cft[ntt] = S.cf[i];
-    S.itbt[ntt] = nf + 1;
-    for (int k = S.itb[i]; k <= S.ite[i]; ++k) {
-      if (S.iexp[k] == 0) continue;
-      if (nf + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
-      ++nf;
-      S.ivart[nf] = S.ivar[k];
-      S.iexpt[nf] = S.iexp[k];
+  if (!to_scratch_on_threads(S, v, ntt, nf)) {
+    for (int i = S.isb[v]; i <= S.ise[v]; ++i) {
+      if (coef_zero_pack(S.cf[i])) continue;
+      ++ntt;
+      if (ntt > S.NTERMT) bomb(S, 4, tag::NTERMT);
+      S.cft[ntt] = S.cf[i];
+      S.itbt[ntt] = nf + 1;
+      for (int k = S.itb[i]; k <= S.ite[i]; ++k) {
+        if (S.iexp[k] == 0) continue;
+        if (nf + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
+        ++nf;
+        S.ivart[nf] = S.ivar[k];
+        S.iexpt[nf] = S.iexp[k];
+      }
+      if (nf < S.itbt[ntt]) {
+        if (nf + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
+        ++nf;
+        S.ivart[nf] = 2;
+        S.iexpt[nf] = 0;
+      }
+      S.itet[ntt] = nf;
     }
-    if (nf < S.itbt[ntt]) {
-      if (nf + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
-      ++nf;
-      S.ivart[nf] = 2;
-      S.iexpt[nf] = 0;
-    }
-    S.itet[ntt] = nf;
   }
   if (nf == 0) {
     ++T;
