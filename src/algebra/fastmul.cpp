@@ -92,7 +92,8 @@ struct Chunks {
 // A pair is numbered row * n2 + column (term offsets).
 struct Products {
   std::vector<uint64_t> key;
-  std::vector<Coef> cf;
+  std::vector<Coef> cf;             // the sums (coefficient arithmetic)
+  std::vector<__int128> wide;       // or the sums of word products (see Words)
   std::vector<uint64_t> first, last;  // their first and last pair
 };
 
@@ -145,20 +146,57 @@ size_t hslot(uint64_t l, size_t mask) {
 // New products of the row in progress (dense table), listed after it.
 struct RowNew {
   std::vector<Coef> cf;
+  std::vector<__int128> wide;
   std::vector<int> j;          // right term offset (of the first pair)
   std::vector<uint64_t> last;  // number of the last pair
 };
 // The storage of those vectors, as dense_row writes it.
+template <class Acc>
 struct RowNewPtrs {
-  Coef* cf;
+  Acc* cf;
   int* j;
   uint64_t* last;
+};
+
+// The two ways of summing the pair products. Coefficient arithmetic takes
+// any values, with their reports and zypbig's pool. When every operand
+// coefficient is a nonzero whole number in one word and no sum can pass
+// coef_word_sum_bits (see word_values), the sums are taken on machine
+// words instead: each pair product one multiplication into two words,
+// each sum one addition, converted once per distinct product at the
+// commit. Addition being exact, the order of the additions cannot change
+// such a sum, and none of the reports or pool entries the coefficient
+// routines could make arises below that bound.
+struct CoefSums {
+  using In = Coef;
+  using Acc = Coef;
+  static Acc mul(State& S, In a, In b) { return coef_mul_own(S, a, b); }
+  static Acc add(State& S, Acc x, Acc y) { return coef_add_own(S, x, y); }
+  static bool zero(Acc c) { return coef_zero_pack(c); }
+  static std::vector<Acc>& of(Products& P) { return P.cf; }
+  static std::vector<Acc>& of(RowNew& R) { return R.cf; }
+};
+struct WordSums {
+  using In = int64_t;
+  using Acc = __int128;
+  static Acc mul(State&, In a, In b) { return Acc{a} * b; }
+  static Acc add(State&, Acc x, Acc y) { return x + y; }
+  static bool zero(Acc) { return false; }  // no operand value is 0
+  static std::vector<Acc>& of(Products& P) { return P.wide; }
+  static std::vector<Acc>& of(RowNew& R) { return R.wide; }
 };
 
 // Work space of order_by.
 struct SortSpace {
   std::vector<std::pair<uint64_t, uint64_t>> a, b;
   std::vector<size_t> count;  // per piece of a pass: the digits' counts
+};
+
+// The operand coefficients as words (see WordSums): the left's, then the
+// right's; `on` when the sums are taken on words.
+struct Words {
+  std::vector<int64_t> v;
+  bool on = false;
 };
 
 // A helper thread's own tables and row list.
@@ -183,6 +221,7 @@ struct MultWork {
   Keys keys;
   Cuts cuts;
   Chunks chunks;
+  Words words;
   RowNew row_new;
   Products products;
   Layout layout;
@@ -537,17 +576,53 @@ bool find_chunks(const Operands& op, const Keys& k, Chunks& ch) {
   return true;
 }
 
+// ------------------------------------------------------------ word values
+
+// Bits of |v|: the least b with |v| < 2^b.
+int magnitude_bits(int64_t v) {
+  const uint64_t m = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  return m == 0 ? 0 : 64 - __builtin_clzll(m);
+}
+
+// Takes the operands; leaves their coefficients as words in w and w.on
+// set when the sums may be taken on words: every coefficient a nonzero
+// whole number in one word, and every sum below 2^coef_word_sum_bits. A
+// sum of one distinct product has at most one pair from each left term
+// (the operands are canonical, so their keys are distinct), so it is a
+// sum of at most min(n1, n2) products below 2^(bits1 + bits2).
+void word_values(const State& S, const Operands& op, Words& w) {
+  w.on = false;
+  const int limit = coef_word_sum_bits();
+  if (limit == 0) return;
+  w.v.resize(static_cast<size_t>(op.n1 + op.n2));
+  int bits[2] = {0, 0};
+  for (int side = 0; side < 2; ++side) {
+    const int lo = side == 0 ? op.a1 : op.a2, hi = side == 0 ? op.b1 : op.b2;
+    int64_t* out = w.v.data() + (side == 0 ? 0 : op.n1);
+    for (int t = lo; t <= hi; ++t) {
+      int64_t v;
+      if (!coef_word(S.cf[t], v) || v == 0) return;
+      out[t - lo] = v;
+      bits[side] = std::max(bits[side], magnitude_bits(v));
+    }
+  }
+  const int count = magnitude_bits(std::min(op.n1, op.n2));
+  w.on = bits[0] + bits[1] + count <= limit;
+}
+
 // ------------------------------------------------------------ accumulation
 
 // The left term of a row: its coefficient, key, lower part and the number
 // of its first pair.
+template <class In>
 struct Row {
-  Coef cf;
+  In cf;
   uint64_t key, lower, at0;
 };
 // The right operand by term offset: coefficients, keys, lower parts.
+template <class In>
 struct Right {
-  const Coef* cf;
+  const In* cf;
   const uint64_t* key;
   const uint64_t* lower;
 };
@@ -560,21 +635,23 @@ struct Right {
 // meets a product again only when the right operand repeats a term). A
 // plain function with its data in locals, so that the loop keeps them in
 // registers.
-[[gnu::noinline]] int dense_row(State& S, Coef ca, uint64_t la, uint64_t row, const Coef* cb,
-                                const uint64_t* lb, int* tab, Coef* mc, uint64_t* ml, int jb,
-                                int jend, int next, const RowNewPtrs& nw) {
+template <class O>
+[[gnu::noinline]] int dense_row(State& S, typename O::In ca, uint64_t la, uint64_t row,
+                                const typename O::In* cb, const uint64_t* lb, int* tab,
+                                typename O::Acc* mc, uint64_t* ml, int jb, int jend, int next,
+                                const RowNewPtrs<typename O::Acc>& nw) {
   int np = 0;
   for (int jo = jb; jo < jend; ++jo) {
-    const Coef c = coef_mul_own(S, ca, cb[jo]);
-    if (coef_zero_pack(c)) continue;
+    const typename O::Acc c = O::mul(S, ca, cb[jo]);
+    if (O::zero(c)) continue;
     const uint64_t l = la + lb[jo];
     const int m = tab[l];
     const uint64_t at = row + static_cast<uint64_t>(jo);
     if (static_cast<unsigned>(m) < static_cast<unsigned>(next)) {
-      mc[m] = coef_add_own(S, mc[m], c);
+      mc[m] = O::add(S, mc[m], c);
       ml[m] = at;
     } else if (m >= 0) {
-      nw.cf[m - next] = coef_add_own(S, nw.cf[m - next], c);
+      nw.cf[m - next] = O::add(S, nw.cf[m - next], c);
       nw.last[m - next] = at;
     } else {
       tab[l] = next + np;
@@ -606,17 +683,19 @@ void rehash(Tables& T, const Products& P, size_t chunk0, uint64_t low, size_t ca
 // they are met; false as soon as there are more than `room`. (Left to be
 // inlined into accumulate: rows are often short, and measured, a call per
 // row cost more than the loop gained from locals of its own.)
-bool hashed_row(State& S, const Row& r, const Right& R, int jb, int jend, Tables& T,
-                Products& P, size_t chunk0, uint64_t low, size_t room) {
-  const Coef ca = r.cf;
+template <class O>
+bool hashed_row(State& S, const Row<typename O::In>& r, const Right<typename O::In>& R, int jb,
+                int jend, Tables& T, Products& P, size_t chunk0, uint64_t low, size_t room) {
+  const typename O::In ca = r.cf;
   const uint64_t ka = r.key, la = r.lower, row = r.at0;
-  const Coef* cb = R.cf;
+  const typename O::In* cb = R.cf;
   const uint64_t* lb = R.lower;
-  Coef* mc = P.cf.data();
+  std::vector<typename O::Acc>& pc = O::of(P);
+  typename O::Acc* mc = pc.data();
   uint64_t* ml = P.last.data();
   for (int jo = jb; jo < jend; ++jo) {
-    const Coef c = coef_mul_own(S, ca, cb[jo]);
-    if (coef_zero_pack(c)) continue;
+    const typename O::Acc c = O::mul(S, ca, cb[jo]);
+    if (O::zero(c)) continue;
     const uint64_t l = la + lb[jo];
     size_t h = hslot(l, T.hmask);
     while (T.hkey[h] != kNoKey && T.hkey[h] != l) h = (h + 1) & T.hmask;
@@ -625,16 +704,16 @@ bool hashed_row(State& S, const Row& r, const Right& R, int jb, int jend, Tables
       T.hkey[h] = l;
       T.hval[h] = static_cast<int>(P.key.size());
       P.key.push_back(ka + R.key[jo]);
-      P.cf.push_back(c);
+      pc.push_back(c);
       P.first.push_back(at);
       P.last.push_back(at);
-      mc = P.cf.data();
+      mc = pc.data();
       ml = P.last.data();
       if (P.key.size() > room) return false;
       if (2 * (P.key.size() - chunk0) > T.hmask) rehash(T, P, chunk0, low, 2 * (T.hmask + 1));
     } else {
       const int m = T.hval[h];
-      mc[m] = coef_add_own(S, mc[m], c);
+      mc[m] = O::add(S, mc[m], c);
       ml[m] = at;
     }
   }
@@ -673,15 +752,19 @@ void prepare_tables(Tables& T, const Chunks& ch) {
 // coefficients summed in loop order; false as soon as P holds more than
 // `room`. The tables are empty again when it returns; a coefficient
 // operation that raises leaves them as they are.
+template <class O>
 bool accumulate_pairs(State& S, const Operands& op, const Keys& k, const Cuts& c,
-                      const Chunks& ch, Tables& T, RowNew& nw, Products& P, size_t from,
-                      size_t to, size_t room) {
+                      const Chunks& ch, const typename O::In* cf1, const typename O::In* cf2,
+                      Tables& T, RowNew& nw, Products& P, size_t from, size_t to, size_t room) {
+  using Acc = typename O::Acc;
   const int n1 = op.n1, n2 = op.n2;
-  nw.cf.resize(static_cast<size_t>(n2));
+  std::vector<Acc>& nwc = O::of(nw);
+  std::vector<Acc>& pc = O::of(P);
+  nwc.resize(static_cast<size_t>(n2));
   nw.j.resize(static_cast<size_t>(n2));
   nw.last.resize(static_cast<size_t>(n2));
-  const Right R{&S.cf[op.a2], k.key.data() + n1, ch.lower.data() + n1};
-  const RowNewPtrs nwa{nw.cf.data(), nw.j.data(), nw.last.data()};
+  const Right<typename O::In> R{cf2, k.key.data() + n1, ch.lower.data() + n1};
+  const RowNewPtrs<Acc> nwa{nwc.data(), nw.j.data(), nw.last.data()};
 
   size_t chunk0 = P.key.size();  // first product of the current chunk
   size_t x = from;
@@ -697,24 +780,24 @@ bool accumulate_pairs(State& S, const Operands& op, const Keys& k, const Cuts& c
       for (int io = ib; io < ie; ++io) {
         const int jend = std::min(je, c.cut[static_cast<size_t>(io)] - op.a2);
         if (jend <= jb) continue;
-        const Row r{S.cf[op.a1 + io], k.key[static_cast<size_t>(io)],
-                    ch.lower[static_cast<size_t>(io)],
-                    static_cast<uint64_t>(io) * static_cast<uint64_t>(n2)};
+        const Row<typename O::In> r{cf1[io], k.key[static_cast<size_t>(io)],
+                                    ch.lower[static_cast<size_t>(io)],
+                                    static_cast<uint64_t>(io) * static_cast<uint64_t>(n2)};
         bool fits;
         if (ch.dense) {
-          const int np = dense_row(S, r.cf, r.lower, r.at0, R.cf, R.lower, T.dense.data(),
-                                   P.cf.data(), P.last.data(), jb, jend,
-                                   static_cast<int>(P.key.size()), nwa);
+          const int np = dense_row<O>(S, r.cf, r.lower, r.at0, R.cf, R.lower, T.dense.data(),
+                                      pc.data(), P.last.data(), jb, jend,
+                                      static_cast<int>(P.key.size()), nwa);
           for (int y = 0; y < np; ++y) {
             const int jo = nw.j[static_cast<size_t>(y)];
             P.key.push_back(r.key + R.key[jo]);
-            P.cf.push_back(nw.cf[static_cast<size_t>(y)]);
+            pc.push_back(nwc[static_cast<size_t>(y)]);
             P.first.push_back(r.at0 + static_cast<uint64_t>(jo));
             P.last.push_back(nw.last[static_cast<size_t>(y)]);
           }
           fits = P.key.size() <= room;
         } else {
-          fits = hashed_row(S, r, R, jb, jend, T, P, chunk0, ch.low, room);
+          fits = hashed_row<O>(S, r, R, jb, jend, T, P, chunk0, ch.low, room);
         }
         if (!fits) {
           clear_chunk(T, ch.dense, ch.low, P, chunk0);
@@ -731,6 +814,7 @@ bool accumulate_pairs(State& S, const Operands& op, const Keys& k, const Cuts& c
 void clear_products(Products& P) {
   P.key.clear();
   P.cf.clear();
+  P.wide.clear();
   P.first.clear();
   P.last.clear();
 }
@@ -741,12 +825,23 @@ void clear_products(Products& P) {
 // for (the term-by-term product reports that). The tables are empty again
 // when it returns; a coefficient operation that raises leaves them as
 // they are.
+// Calls f(sums, left values, right values) with the sums the operands
+// take (see WordSums).
+template <class F>
+bool with_sums(State& S, const Operands& op, const Words& w, F&& f) {
+  if (w.on) return f(WordSums{}, w.v.data(), w.v.data() + op.n1);
+  return f(CoefSums{}, &S.cf[op.a1], &S.cf[op.a2]);
+}
+
 bool accumulate(State& S, const Operands& op, const Keys& k, const Cuts& c,
-                const Chunks& ch, Tables& T, RowNew& nw, Products& P) {
+                const Chunks& ch, const Words& w, Tables& T, RowNew& nw, Products& P) {
   clear_products(P);
   prepare_tables(T, ch);
   const size_t room = static_cast<size_t>(std::max(S.NTERM - S.nt, 0));
-  return accumulate_pairs(S, op, k, c, ch, T, nw, P, 0, ch.pairs.size(), room);
+  return with_sums(S, op, w, [&](auto sums, const auto* cf1, const auto* cf2) {
+    return accumulate_pairs<decltype(sums)>(S, op, k, c, ch, cf1, cf2, T, nw, P, 0,
+                                            ch.pairs.size(), room);
+  });
 }
 
 // ------------------------------------------------------------ threads
@@ -804,7 +899,7 @@ uint64_t make_blocks(const Operands& op, const Chunks& ch, int parts,
 // that ends early leaves everything to it, so that every report, and with
 // zypbig every value of the pool, comes exactly as on one thread.
 bool accumulate_threaded(State& S, const Operands& op, const Keys& k, const Cuts& c,
-                         const Chunks& ch, ThreadWork& TW, Products& P) {
+                         const Chunks& ch, const Words& w, ThreadWork& TW, Products& P) {
   if (S.threads < 2) return false;
   const uint64_t pairs = make_blocks(op, ch, S.threads * kBlocksPerThread, TW.bounds);
   const int nb = static_cast<int>(TW.bounds.size()) - 1;
@@ -825,10 +920,12 @@ bool accumulate_threaded(State& S, const Operands& op, const Keys& k, const Cuts
       if (h.tables.dirty) h.tables.restore();
       h.tables.dirty = true;
       prepare_tables(h.tables, ch);
-      if (!accumulate_pairs(S, op, k, c, ch, h.tables, h.row_new, Q,
-                            TW.bounds[static_cast<size_t>(b)],
-                            TW.bounds[static_cast<size_t>(b) + 1], room))
-        failed.store(true);
+      const bool done = with_sums(S, op, w, [&](auto sums, const auto* cf1, const auto* cf2) {
+        return accumulate_pairs<decltype(sums)>(S, op, k, c, ch, cf1, cf2, h.tables, h.row_new,
+                                                Q, TW.bounds[static_cast<size_t>(b)],
+                                                TW.bounds[static_cast<size_t>(b) + 1], room);
+      });
+      if (!done) failed.store(true);
       h.tables.dirty = false;
     } catch (...) {
       failed.store(true);
@@ -840,12 +937,14 @@ bool accumulate_threaded(State& S, const Operands& op, const Keys& k, const Cuts
   if (taken) {
     clear_products(P);
     P.key.reserve(total);
-    P.cf.reserve(total);
+    (w.on ? P.cf.reserve(0) : P.cf.reserve(total));
+    (w.on ? P.wide.reserve(total) : P.wide.reserve(0));
     P.first.reserve(total);
     P.last.reserve(total);
     for (const Products& Q : TW.parts) {
       P.key.insert(P.key.end(), Q.key.begin(), Q.key.end());
       P.cf.insert(P.cf.end(), Q.cf.begin(), Q.cf.end());
+      P.wide.insert(P.wide.end(), Q.wide.begin(), Q.wide.end());
       P.first.insert(P.first.end(), Q.first.begin(), Q.first.end());
       P.last.insert(P.last.end(), Q.last.begin(), Q.last.end());
     }
@@ -908,7 +1007,7 @@ bool slot_layout(State& S, const Operands& op, const Products& P, SortSpace& sp,
 // the stale entry the last pair leaves when it merged, then the counters
 // and S.kp as the term-by-term loops leave them.
 void commit(State& S, const Operands& op, const Keys& k, const Cuts& c, const Products& P,
-            const Layout& L, SortSpace& sp, Placement& pl) {
+            const Words& w, const Layout& L, SortSpace& sp, Placement& pl) {
   const size_t D = P.key.size();
   const int ptb = S.nt + 1, s0 = S.itetop;
   pl.start.resize(D);
@@ -940,7 +1039,7 @@ void commit(State& S, const Operands& op, const Keys& k, const Cuts& c, const Pr
     for (size_t r = f; r < e; ++r) {
       const size_t m = static_cast<size_t>(pl.rank[r]);
       const int t = ptb + static_cast<int>(r);
-      S.cf[t] = P.cf[m];
+      S.cf[t] = w.on ? coef_from_word_sum(P.wide[m]) : P.cf[m];
       S.itb[t] = pl.start[m];
       S.ite[t] = pl.start[m] + L.len[m] - 1;
     }
@@ -976,8 +1075,9 @@ bool plan(State& S, const Operands& op, MultWork& W) {
   if (!operand_keys(S, op, W.tables.field_of, W.keys)) return false;
   row_cuts(S, op, W.cuts);
   if (!find_chunks(op, W.keys, W.chunks)) return false;
-  if (!accumulate_threaded(S, op, W.keys, W.cuts, W.chunks, W.threads, W.products) &&
-      !accumulate(S, op, W.keys, W.cuts, W.chunks, W.tables, W.row_new, W.products))
+  word_values(S, op, W.words);
+  if (!accumulate_threaded(S, op, W.keys, W.cuts, W.chunks, W.words, W.threads, W.products) &&
+      !accumulate(S, op, W.keys, W.cuts, W.chunks, W.words, W.tables, W.row_new, W.products))
     return false;
   return slot_layout(S, op, W.products, W.sort, W.layout);
 }
@@ -1005,7 +1105,7 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
   }
   W.tables.dirty = false;
   if (!planned) return false;
-  commit(S, op, W.keys, W.cuts, W.products, W.layout, W.sort, W.placement);
+  commit(S, op, W.keys, W.cuts, W.products, W.words, W.layout, W.sort, W.placement);
   return true;
 }
 

@@ -660,6 +660,15 @@ Coef coef_add_own(State& S, Coef acc, Coef c) {
 CoefWorker::CoefWorker() { t_worker = true; }
 CoefWorker::~CoefWorker() { t_worker = false; }
 
+// A whole number within 64 bits; a sum below 2^125 stays in the words,
+// where mul_any and add_any leave it as pack(v, 1).
+bool coef_word(Coef a, int64_t& v) {
+  v = a.n;
+  return (a.nh | a.dh | (a.d ^ 1)) == 0;
+}
+int coef_word_sum_bits() { return 125; }
+Coef coef_from_word_sum(__int128 v) { return pack(v, 1); }
+
 size_t coef_pool_size(const State& S) {
   return S.coef_pool ? static_cast<const Pool*>(S.coef_pool.get())->entries.size() : 0;
 }

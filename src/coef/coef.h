@@ -92,6 +92,16 @@ class CoefWorker {
   CoefWorker(const CoefWorker&) = delete;
   CoefWorker& operator=(const CoefWorker&) = delete;
 };
+// Whole numbers on machine words, for the fast product of the exact
+// programs: coef_word gives a's value when a is a whole number held in one
+// signed word (zypreal: never, its sums are rounded); every sum of products
+// of such values whose magnitude stays below 2^coef_word_sum_bits() is
+// what coef_mul and coef_add give, with no report and no pool entry on the
+// way (zyprat 31, zypbig 125, zypreal 0), and coef_from_word_sum(v) is the
+// coefficient they leave for such a sum v.
+bool coef_word(Coef a, int64_t& v);
+int coef_word_sum_bits();
+Coef coef_from_word_sum(__int128 v);
 // Entries the pool of large coefficients has made so far (zypbig; 0 in the
 // others): the high-water mark of their number.
 size_t coef_pool_size(const State& S);

@@ -254,6 +254,12 @@ void coef_collect(State&) {}
 Coef coef_mul_own(State& S, Coef a, Coef b) { return coef_mul(S, a, b); }
 Coef coef_add_own(State& S, Coef acc, Coef c) { return coef_add(S, acc, c); }
 size_t coef_pool_size(const State&) { return 0; }
+bool coef_word(Coef a, int64_t& v) {
+  v = a.n;
+  return a.d == 1;
+}
+int coef_word_sum_bits() { return 31; }
+Coef coef_from_word_sum(__int128 v) { return Coef{static_cast<int32_t>(v), 1}; }
 CoefWorker::CoefWorker() = default;
 CoefWorker::~CoefWorker() = default;
 

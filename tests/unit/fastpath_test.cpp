@@ -125,12 +125,23 @@ struct Gen {
   bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
 
   bool large = false;  // whether large coefficients are drawn
+  int whole_bits = 0;  // not 0: whole numbers of up to this many bits
 
   // Small whole numbers and fractions that cancel often; now and then a
   // tiny one (real: products below the zero threshold), a zero, or (when
   // `large`) a large one (rational: products and sums beyond 32 bits).
+  // With whole_bits only nonzero whole numbers, of sizes on both sides of
+  // where the product's sums leave machine words, so that sums reach
+  // the bound, cancel to zero or leave it.
   Coef coef(State& S) {
     const int r = in(0, 99);
+    if (whole_bits > 0) {
+      const int bits = in(1, whole_bits);
+      const uint64_t top = uint64_t{1} << (bits - 1);
+      const int64_t m = static_cast<int64_t>(top + (rng() & (top - 1)));
+      const int64_t v = r < 50 ? m : -m;
+      return r % 7 == 0 ? zyp::coef_int(v < 0 ? -1 : 1) : zyp::coef_int(v);
+    }
     Coef c;
     if (r < 3) c = q(0);
     else if (r < 6) c = q(1, 1000000);
@@ -210,6 +221,9 @@ long long products_against_reference(uint64_t seed, bool threads, int iterations
     auto S = store_with_vars(sh.nvars);
     S->maxe = g.chance(0.5) ? 9999 : g.in(0, 6);
     g.large = g.chance(0.3);
+    // Whole numbers: zyprat's sums leave 31 bits, zypbig's 125.
+    const std::string build = zyptest::build_name();
+    g.whole_bits = !g.chance(0.3) ? 0 : build == "rat" ? g.in(4, 16) : g.in(8, 63);
     const int A = var(*S, "a"), B = var(*S, "b");
     if (bombs([&] {
           g.sum(*S, A, sh, g.in(1, sh.maxterms));
@@ -495,6 +509,54 @@ TEST(FastPath, ProductAfterAnAbandonedAccumulation) {
     zyp::mult(*copy, copy->isb[C], copy->ise[C], copy->isb[D], copy->ise[D]);
     EXPECT_EQ(differences(S, *R), "") << c.table << " table";
     EXPECT_EQ(differences(*copy, *R), "") << c.table << " table, in the copy";
+  }
+}
+
+// Sums at the edge of machine words: left a(x + y + z) and right
+// s(yz + xz + xy) meet in xyz three times (3as), the other products once.
+// Each value is one below a power of two, so the sums' bound (the bits of
+// a and s and of the 3 pairs) is exact: at the edge the sums are taken on
+// words; one bit more and they go through the coefficient arithmetic,
+// which reports (zyprat) or holds 3as in zypbig's pool. A bound one bit too
+// loose would write a sum past the words.
+TEST(FastPath, SumsAtTheEdgeOfMachineWords) {
+  const std::string build = zyptest::build_name();
+  if (build == "real") GTEST_SKIP() << "the sums of this build are rounded";
+  // zyprat's sums leave 31 bits and report, zypbig's leave its words at
+  // 125 bits for the pool.
+  const int limit = build == "rat" ? 31 : 125;
+  struct Case {
+    int abits, sbits;  // a = 2^abits - 1, s = +-(2^sbits - 1)
+    bool negative;
+  };
+  // abits + sbits + 2 (three pairs) against the limit: at it, one past it.
+  const int h = (limit - 2) / 2;
+  const Case cases[] = {{h, limit - 2 - h, false}, {h, limit - 2 - h, true},
+                        {h + 1, limit - 2 - h, false}, {h, limit - 1 - h, true},
+                        {1, 1, false}};
+  for (const Case& c : cases) {
+    Vars V;
+    State& S = *V.S;
+    const Coef a = zyp::coef_int((int64_t{1} << c.abits) - 1);
+    const int64_t sv = (int64_t{1} << c.sbits) - 1;
+    const Coef s = zyp::coef_int(c.negative ? -sv : sv);
+    const int A = var(S, "a"), B = var(S, "b");
+    int first = S.nt + 1;
+    term(S, a, {{V.x, 1}});
+    term(S, a, {{V.y, 1}});
+    term(S, a, {{V.z, 1}});
+    zyp::defsum(S, A, first, S.nt);
+    first = S.nt + 1;
+    term(S, s, {{V.x, 1}, {V.y, 1}});
+    term(S, s, {{V.x, 1}, {V.z, 1}});
+    term(S, s, {{V.y, 1}, {V.z, 1}});
+    zyp::defsum(S, B, first, S.nt);
+    auto R = std::make_unique<State>(S);
+    const bool fb = bombs([&] { zyp::mult(S, S.isb[A], S.ise[A], S.isb[B], S.ise[B]); });
+    const bool rb = bombs([&] { zypref::mult(*R, R->isb[A], R->ise[A], R->isb[B], R->ise[B]); });
+    const std::string what = std::to_string(c.abits) + "+" + std::to_string(c.sbits);
+    EXPECT_EQ(fb, rb) << what;
+    EXPECT_EQ(differences(S, *R), "") << what;
   }
 }
 
