@@ -66,6 +66,10 @@ struct Keys {
   uint64_t box = 0;           // every product key is below it
   bool negative = false;      // an exponent below 0: key order is not
                               // the canonical order
+  // per operand term, with no exponent below 0 and at most 64 fields: the
+  // fields of its variables (the constant factor has none)
+  std::vector<uint64_t> mask;
+  bool masks = false;
 };
 
 // Row cuts.
@@ -95,6 +99,7 @@ struct Products {
   std::vector<Coef> cf;             // the sums (coefficient arithmetic)
   std::vector<__int128> wide;       // or the sums of word products (see Words)
   std::vector<uint64_t> first, last;  // their first and last pair
+  bool sorted = false;  // numbered in canonical order (dense chunks)
 };
 
 // Slot layout.
@@ -122,9 +127,19 @@ struct Placement {
 // all free. A call left by an exception (a report, the caller's bound on
 // coefficients) leaves them as they were, with `dirty` set; the next call
 // empties them first, so that no cleaning runs while an exception unwinds.
+// A product of the chunk in progress in the dense table, at its lower
+// part: its sum so far and its first and last pair (last kNoKey: free).
+template <class Acc>
+struct DenseSlot {
+  Acc acc;
+  uint64_t first, last;
+};
+
 struct Tables {
   std::vector<int> field_of;    // per variable: its field, or -1
-  std::vector<int> dense;       // by lower part: the product, or -1
+  std::vector<DenseSlot<Coef>> dense_cf;       // dense table, by lower part
+  std::vector<DenseSlot<__int128>> dense_wide; // the same for word sums
+  std::vector<uint32_t> touched;  // lower parts met in the chunk, in order
   std::vector<uint64_t> hkey;   // hash table: lower parts (kNoKey: free)
   std::vector<int> hval;        // hash table: their products
   size_t hmask = 0;             // hash table: its slots less 1
@@ -132,7 +147,8 @@ struct Tables {
 
   void restore() {
     std::fill(field_of.begin(), field_of.end(), -1);
-    std::fill(dense.begin(), dense.end(), -1);
+    for (auto& d : dense_cf) d.last = kNoKey;
+    for (auto& d : dense_wide) d.last = kNoKey;
     std::fill(hkey.begin(), hkey.end(), kNoKey);
     dirty = false;
   }
@@ -142,21 +158,6 @@ struct Tables {
 size_t hslot(uint64_t l, size_t mask) {
   return static_cast<size_t>((l * 0x9E3779B97F4A7C15ull) >> 24) & mask;
 }
-
-// New products of the row in progress (dense table), listed after it.
-struct RowNew {
-  std::vector<Coef> cf;
-  std::vector<__int128> wide;
-  std::vector<int> j;          // right term offset (of the first pair)
-  std::vector<uint64_t> last;  // number of the last pair
-};
-// The storage of those vectors, as dense_row writes it.
-template <class Acc>
-struct RowNewPtrs {
-  Acc* cf;
-  int* j;
-  uint64_t* last;
-};
 
 // The two ways of summing the pair products. Coefficient arithmetic takes
 // any values, with their reports and zypbig's pool. When every operand
@@ -174,7 +175,7 @@ struct CoefSums {
   static Acc add(State& S, Acc x, Acc y) { return coef_add_own(S, x, y); }
   static bool zero(Acc c) { return coef_zero_pack(c); }
   static std::vector<Acc>& of(Products& P) { return P.cf; }
-  static std::vector<Acc>& of(RowNew& R) { return R.cf; }
+  static std::vector<DenseSlot<Acc>>& of(Tables& T) { return T.dense_cf; }
 };
 struct WordSums {
   using In = int64_t;
@@ -183,12 +184,13 @@ struct WordSums {
   static Acc add(State&, Acc x, Acc y) { return x + y; }
   static bool zero(Acc) { return false; }  // no operand value is 0
   static std::vector<Acc>& of(Products& P) { return P.wide; }
-  static std::vector<Acc>& of(RowNew& R) { return R.wide; }
+  static std::vector<DenseSlot<Acc>>& of(Tables& T) { return T.dense_wide; }
 };
 
 // Work space of order_by.
 struct SortSpace {
   std::vector<std::pair<uint64_t, uint64_t>> a, b;
+  std::vector<uint64_t> wa, wb;  // key and index in one word
   std::vector<size_t> count;  // per piece of a pass: the digits' counts
 };
 
@@ -202,7 +204,6 @@ struct Words {
 // A helper thread's own tables and row list.
 struct Helper {
   Tables tables;
-  RowNew row_new;
 };
 
 // Work memory of the threaded accumulation: the helpers' tables, the block
@@ -222,7 +223,6 @@ struct MultWork {
   Cuts cuts;
   Chunks chunks;
   Words words;
-  RowNew row_new;
   Products products;
   Layout layout;
   Placement placement;
@@ -318,47 +318,31 @@ void for_pieces(const State& S, size_t n, F&& f) {
   });
 }
 
-// Indices 0..n-1 in ascending order of their keys, which are distinct:
-// a radix sort, least significant digit first, over the bits in which the
-// keys differ (small sets by comparison). The keys being distinct, the
-// order is the one order there is, on any number of threads; each pass
-// counts and places the pieces of the list on the threads.
-void order_by(const State& S, const std::vector<uint64_t>& key, size_t n, std::vector<int>& out,
-              SortSpace& sp) {
-  out.resize(n);
-  if (n < 256) {
-    for (size_t m = 0; m < n; ++m) out[m] = static_cast<int>(m);
-    std::sort(out.begin(), out.end(), [&](int x, int y) {
-      return key[static_cast<size_t>(x)] < key[static_cast<size_t>(y)];
-    });
-    return;
-  }
-  uint64_t lo = key[0], hi = key[0];
-  for (size_t m = 1; m < n; ++m) {
-    lo = std::min(lo, key[m]);
-    hi = std::max(hi, key[m]);
-  }
-  std::vector<std::pair<uint64_t, uint64_t>>& a = sp.a;
-  std::vector<std::pair<uint64_t, uint64_t>>& b = sp.b;
-  a.resize(n);
-  b.resize(n);
-  for_pieces(S, n, [&](size_t f, size_t e) {
-    for (size_t m = f; m < e; ++m) a[m] = {key[m] - lo, m};
-  });
+// One least-significant-digit radix sort of a[0..n) by the bits `lo` and
+// up of digit(x) (bits in which the values differ: span), b as the other
+// buffer; each pass counts and places the pieces of the list on the
+// threads. The result is left in a.
+template <class T, class D>
+void radix_passes(const State& S, std::vector<T>& a, std::vector<T>& b, size_t n, uint64_t span,
+                  std::vector<size_t>& count, D&& digit_of) {
   constexpr int kBits = 11;
   constexpr size_t kBuckets = size_t{1} << kBits;
   // The pieces of each pass: the same split for counting and placing.
   const size_t grain = S.thread_pairs != 0 ? S.thread_pairs : kLoopMin;
   const size_t np = S.threads < 2 || n < grain ? 1 : static_cast<size_t>(S.threads);
-  sp.count.assign(np * kBuckets, 0);
-  const uint64_t span = hi - lo;
-  for (int shift = 0; shift < 64 && (span >> shift) != 0; shift += kBits) {
-    auto digit = [shift](const std::pair<uint64_t, uint64_t>& x) {
-      return static_cast<size_t>((x.first >> shift) & (kBuckets - 1));
-    };
+  count.assign(np * kBuckets, 0);
+  // As few passes as the span needs, the bits shared out evenly.
+  int bits = 0;
+  while (bits < 64 && (span >> bits) != 0) ++bits;
+  const int passes = (bits + kBits - 1) / kBits;
+  const int width = passes == 0 ? 0 : (bits + passes - 1) / passes;
+  const uint64_t mask = (uint64_t{1} << width) - 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    const int shift = pass * width;
+    auto digit = [&](const T& x) { return static_cast<size_t>((digit_of(x) >> shift) & mask); };
     auto piece = [&](size_t p, auto&& g) {
       const size_t f = n * p / np, e = n * (p + 1) / np;
-      g(&sp.count[p * kBuckets], f, e);
+      g(&count[p * kBuckets], f, e);
     };
     auto each_piece = [&](auto&& g) {
       if (np == 1) {
@@ -375,9 +359,9 @@ void order_by(const State& S, const std::vector<uint64_t>& key, size_t n, std::v
     // Each piece's first place for each digit: the digit's places in piece
     // order, after the smaller digits'.
     size_t sum = 0;
-    for (size_t d = 0; d < kBuckets; ++d) {
+    for (size_t d = 0; d <= mask; ++d) {
       for (size_t p = 0; p < np; ++p) {
-        size_t& c = sp.count[p * kBuckets + d];
+        size_t& c = count[p * kBuckets + d];
         const size_t k = c;
         c = sum;
         sum += k;
@@ -388,6 +372,57 @@ void order_by(const State& S, const std::vector<uint64_t>& key, size_t n, std::v
     });
     a.swap(b);
   }
+}
+
+// Indices 0..n-1 in ascending order of their keys, which are distinct:
+// a radix sort over the bits in which the keys differ (small sets by
+// comparison). When those bits and an index fit one word, the words
+// key << ib | index are sorted (half the memory of pairs). The keys being
+// distinct, the order is the one order there is, on any number of threads.
+void order_by(const State& S, const std::vector<uint64_t>& key, size_t n, std::vector<int>& out,
+              SortSpace& sp) {
+  out.resize(n);
+  if (n < 256) {
+    for (size_t m = 0; m < n; ++m) out[m] = static_cast<int>(m);
+    std::sort(out.begin(), out.end(), [&](int x, int y) {
+      return key[static_cast<size_t>(x)] < key[static_cast<size_t>(y)];
+    });
+    return;
+  }
+  uint64_t lo = key[0], hi = key[0];
+  for (size_t m = 1; m < n; ++m) {
+    lo = std::min(lo, key[m]);
+    hi = std::max(hi, key[m]);
+  }
+  const uint64_t span = hi - lo;
+  int ib = 0;  // bits of an index
+  while ((n - 1) >> ib != 0) ++ib;
+  int kb = 0;  // bits of a key less lo
+  while (kb < 64 && (span >> kb) != 0) ++kb;
+  if (kb + ib <= 64) {
+    std::vector<uint64_t>& a = sp.wa;
+    std::vector<uint64_t>& b = sp.wb;
+    a.resize(n);
+    b.resize(n);
+    for_pieces(S, n, [&](size_t f, size_t e) {
+      for (size_t m = f; m < e; ++m) a[m] = ((key[m] - lo) << ib) | m;
+    });
+    radix_passes(S, a, b, n, span, sp.count, [ib](uint64_t x) { return x >> ib; });
+    const uint64_t imask = (uint64_t{1} << ib) - 1;
+    for_pieces(S, n, [&](size_t f, size_t e) {
+      for (size_t m = f; m < e; ++m) out[m] = static_cast<int>(a[m] & imask);
+    });
+    return;
+  }
+  std::vector<std::pair<uint64_t, uint64_t>>& a = sp.a;
+  std::vector<std::pair<uint64_t, uint64_t>>& b = sp.b;
+  a.resize(n);
+  b.resize(n);
+  for_pieces(S, n, [&](size_t f, size_t e) {
+    for (size_t m = f; m < e; ++m) a[m] = {key[m] - lo, m};
+  });
+  radix_passes(S, a, b, n, span, sp.count,
+               [](const std::pair<uint64_t, uint64_t>& x) { return x.first; });
   for_pieces(S, n, [&](size_t f, size_t e) {
     for (size_t m = f; m < e; ++m) out[m] = static_cast<int>(a[m].second);
   });
@@ -453,16 +488,20 @@ bool make_keys(const State& S, const Operands& op, std::vector<int>& field_of, K
   // Operand keys: the left's terms, then the right's. A digit is the
   // exponent less the operand's lowest (absent: 0).
   k.key.resize(static_cast<size_t>(op.n1 + op.n2));
+  k.masks = !k.negative && nf <= 64;
+  k.mask.resize(k.masks ? k.key.size() : 0);
   for (int side = 0; side < 2; ++side) {
     const int lo = side == 0 ? op.a1 : op.a2, hi = side == 0 ? op.b1 : op.b2;
     const size_t at = side == 0 ? 0 : static_cast<size_t>(op.n1);
     for (int t = lo; t <= hi; ++t) {
-      uint64_t key = base[side];
+      uint64_t key = base[side], mask = 0;
       for (int s = S.itb[t]; s <= S.ite[t]; ++s) {
-        const Field& r = F[static_cast<size_t>(field_of[static_cast<size_t>(S.ivar[s])])];
-        key += static_cast<uint64_t>(S.iexp[s]) * r.weight;
+        const int f = field_of[static_cast<size_t>(S.ivar[s])];
+        key += static_cast<uint64_t>(S.iexp[s]) * F[static_cast<size_t>(f)].weight;
+        if (S.iexp[s] != 0) mask |= uint64_t{1} << (f & 63);
       }
       k.key[at + static_cast<size_t>(t - lo)] = key;
+      if (k.masks) k.mask[at + static_cast<size_t>(t - lo)] = mask;
     }
   }
   return true;
@@ -629,39 +668,57 @@ struct Right {
 
 // One row against the dense table: the left term (coefficient ca, lower
 // part la, pairs numbered from `row`) with right terms jb..jend-1 (their
-// coefficients cb, lower parts lb). Products met before are added to in
-// place (mc, ml: their coefficients and last pairs); new ones get the
-// numbers from `next` on and wait in nw, their number returned (a row
-// meets a product again only when the right operand repeats a term). A
-// plain function with its data in locals, so that the loop keeps them in
+// coefficients cb, lower parts lb). Each pair product is added at its
+// lower part; a part met for the first time in the chunk is listed in
+// `touched` from `nt` on. Returns the new length of that list. A plain
+// function with its data in locals, so that the loop keeps them in
 // registers.
 template <class O>
 [[gnu::noinline]] int dense_row(State& S, typename O::In ca, uint64_t la, uint64_t row,
-                                const typename O::In* cb, const uint64_t* lb, int* tab,
-                                typename O::Acc* mc, uint64_t* ml, int jb, int jend, int next,
-                                const RowNewPtrs<typename O::Acc>& nw) {
-  int np = 0;
+                                const typename O::In* cb, const uint64_t* lb,
+                                DenseSlot<typename O::Acc>* tab, uint32_t* touched, int nt,
+                                int jb, int jend) {
   for (int jo = jb; jo < jend; ++jo) {
     const typename O::Acc c = O::mul(S, ca, cb[jo]);
     if (O::zero(c)) continue;
     const uint64_t l = la + lb[jo];
-    const int m = tab[l];
+    DenseSlot<typename O::Acc>& d = tab[l];
     const uint64_t at = row + static_cast<uint64_t>(jo);
-    if (static_cast<unsigned>(m) < static_cast<unsigned>(next)) {
-      mc[m] = O::add(S, mc[m], c);
-      ml[m] = at;
-    } else if (m >= 0) {
-      nw.cf[m - next] = O::add(S, nw.cf[m - next], c);
-      nw.last[m - next] = at;
+    if (d.last == kNoKey) {
+      d.acc = c;
+      d.first = at;
+      touched[nt++] = static_cast<uint32_t>(l);
     } else {
-      tab[l] = next + np;
-      nw.cf[np] = c;
-      nw.j[np] = jo;
-      nw.last[np] = at;
-      ++np;
+      d.acc = O::add(S, d.acc, c);
     }
+    d.last = at;
   }
-  return np;
+  return nt;
+}
+
+// The products of a finished dense chunk (upper part U), appended to P in
+// the order of their lower parts, so that P stays in canonical order; the
+// table is free again. The parts met are walked in a sorted list, or the
+// table is walked whole when they fill much of it.
+template <class O>
+void emit_dense(Tables& T, int nt, uint64_t U, uint64_t low, Products& P) {
+  std::vector<DenseSlot<typename O::Acc>>& tab = O::of(T);
+  std::vector<typename O::Acc>& pc = O::of(P);
+  auto put = [&](uint64_t l) {
+    DenseSlot<typename O::Acc>& d = tab[static_cast<size_t>(l)];
+    P.key.push_back(U * low + l);
+    pc.push_back(d.acc);
+    P.first.push_back(d.first);
+    P.last.push_back(d.last);
+    d.last = kNoKey;
+  };
+  if (static_cast<uint64_t>(nt) * 16 >= low) {
+    for (uint64_t l = 0; l < low; ++l)
+      if (tab[static_cast<size_t>(l)].last != kNoKey) put(l);
+  } else {
+    std::sort(T.touched.begin(), T.touched.begin() + nt);
+    for (int y = 0; y < nt; ++y) put(T.touched[static_cast<size_t>(y)]);
+  }
 }
 
 // Puts the products from chunk0 on into the hash table of capacity cap.
@@ -722,22 +779,28 @@ bool hashed_row(State& S, const Row<typename O::In>& r, const Right<typename O::
 
 // Empties the table entries of the products from chunk0 on (the whole
 // chunk goes, so no chain of the hash table is broken).
-void clear_chunk(Tables& T, bool dense, uint64_t low, const Products& P, size_t chunk0) {
+void clear_chunk(Tables& T, uint64_t low, const Products& P, size_t chunk0) {
   for (size_t m = chunk0; m < P.key.size(); ++m) {
     const uint64_t l = P.key[m] % low;
-    if (dense) {
-      T.dense[static_cast<size_t>(l)] = -1;
-    } else {
-      size_t h = hslot(l, T.hmask);
-      while (T.hkey[h] != l) h = (h + 1) & T.hmask;
-      T.hkey[h] = kNoKey;
-    }
+    size_t h = hslot(l, T.hmask);
+    while (T.hkey[h] != l) h = (h + 1) & T.hmask;
+    T.hkey[h] = kNoKey;
   }
 }
 
+// Frees the dense table's parts listed in the chunk given up.
+template <class O>
+void drop_dense(Tables& T, int nt) {
+  for (int y = 0; y < nt; ++y) O::of(T)[T.touched[static_cast<size_t>(y)]].last = kNoKey;
+}
+
 // Readies the tables for the kind of table the chunks use.
+template <class O>
 void prepare_tables(Tables& T, const Chunks& ch) {
-  if (ch.dense && T.dense.size() < ch.low) T.dense.resize(ch.low, -1);
+  if (ch.dense && O::of(T).size() < ch.low) {
+    O::of(T).resize(ch.low, DenseSlot<typename O::Acc>{{}, 0, kNoKey});
+    T.touched.resize(ch.low);
+  }
   if (!ch.dense) {
     if (T.hkey.empty()) {
       T.hkey.assign(1024, kNoKey);
@@ -755,21 +818,16 @@ void prepare_tables(Tables& T, const Chunks& ch) {
 template <class O>
 bool accumulate_pairs(State& S, const Operands& op, const Keys& k, const Cuts& c,
                       const Chunks& ch, const typename O::In* cf1, const typename O::In* cf2,
-                      Tables& T, RowNew& nw, Products& P, size_t from, size_t to, size_t room) {
-  using Acc = typename O::Acc;
+                      Tables& T, Products& P, size_t from, size_t to, size_t room) {
   const int n1 = op.n1, n2 = op.n2;
-  std::vector<Acc>& nwc = O::of(nw);
-  std::vector<Acc>& pc = O::of(P);
-  nwc.resize(static_cast<size_t>(n2));
-  nw.j.resize(static_cast<size_t>(n2));
-  nw.last.resize(static_cast<size_t>(n2));
   const Right<typename O::In> R{cf2, k.key.data() + n1, ch.lower.data() + n1};
-  const RowNewPtrs<Acc> nwa{nwc.data(), nw.j.data(), nw.last.data()};
+  P.sorted = ch.dense;
 
   size_t chunk0 = P.key.size();  // first product of the current chunk
   size_t x = from;
   while (x < to) {
     const uint64_t U = ch.pairs[x].first;
+    int nt = 0;  // dense: lower parts met in the chunk
     for (; x < to && ch.pairs[x].first == U; ++x) {
       const int p = static_cast<int>(ch.pairs[x].second >> 32);
       const int q = static_cast<int>(ch.pairs[x].second & 0xffffffffu);
@@ -785,28 +843,23 @@ bool accumulate_pairs(State& S, const Operands& op, const Keys& k, const Cuts& c
                                     static_cast<uint64_t>(io) * static_cast<uint64_t>(n2)};
         bool fits;
         if (ch.dense) {
-          const int np = dense_row<O>(S, r.cf, r.lower, r.at0, R.cf, R.lower, T.dense.data(),
-                                      pc.data(), P.last.data(), jb, jend,
-                                      static_cast<int>(P.key.size()), nwa);
-          for (int y = 0; y < np; ++y) {
-            const int jo = nw.j[static_cast<size_t>(y)];
-            P.key.push_back(r.key + R.key[jo]);
-            pc.push_back(nwc[static_cast<size_t>(y)]);
-            P.first.push_back(r.at0 + static_cast<uint64_t>(jo));
-            P.last.push_back(nw.last[static_cast<size_t>(y)]);
-          }
-          fits = P.key.size() <= room;
+          nt = dense_row<O>(S, r.cf, r.lower, r.at0, R.cf, R.lower, O::of(T).data(),
+                            T.touched.data(), nt, jb, jend);
+          fits = P.key.size() + static_cast<size_t>(nt) <= room;
+          if (!fits) drop_dense<O>(T, nt);
         } else {
           fits = hashed_row<O>(S, r, R, jb, jend, T, P, chunk0, ch.low, room);
+          if (!fits) clear_chunk(T, ch.low, P, chunk0);
         }
-        if (!fits) {
-          clear_chunk(T, ch.dense, ch.low, P, chunk0);
-          return false;
-        }
+        if (!fits) return false;
       }
     }
-    clear_chunk(T, ch.dense, ch.low, P, chunk0);
-    chunk0 = P.key.size();
+    if (ch.dense) {
+      emit_dense<O>(T, nt, U, ch.low, P);
+    } else {
+      clear_chunk(T, ch.low, P, chunk0);
+      chunk0 = P.key.size();
+    }
   }
   return true;
 }
@@ -834,12 +887,12 @@ bool with_sums(State& S, const Operands& op, const Words& w, F&& f) {
 }
 
 bool accumulate(State& S, const Operands& op, const Keys& k, const Cuts& c,
-                const Chunks& ch, const Words& w, Tables& T, RowNew& nw, Products& P) {
+                const Chunks& ch, const Words& w, Tables& T, Products& P) {
   clear_products(P);
-  prepare_tables(T, ch);
   const size_t room = static_cast<size_t>(std::max(S.NTERM - S.nt, 0));
   return with_sums(S, op, w, [&](auto sums, const auto* cf1, const auto* cf2) {
-    return accumulate_pairs<decltype(sums)>(S, op, k, c, ch, cf1, cf2, T, nw, P, 0,
+    prepare_tables<decltype(sums)>(T, ch);
+    return accumulate_pairs<decltype(sums)>(S, op, k, c, ch, cf1, cf2, T, P, 0,
                                             ch.pairs.size(), room);
   });
 }
@@ -919,9 +972,9 @@ bool accumulate_threaded(State& S, const Operands& op, const Keys& k, const Cuts
       const CoefWorker worker;
       if (h.tables.dirty) h.tables.restore();
       h.tables.dirty = true;
-      prepare_tables(h.tables, ch);
       const bool done = with_sums(S, op, w, [&](auto sums, const auto* cf1, const auto* cf2) {
-        return accumulate_pairs<decltype(sums)>(S, op, k, c, ch, cf1, cf2, h.tables, h.row_new,
+        prepare_tables<decltype(sums)>(h.tables, ch);
+        return accumulate_pairs<decltype(sums)>(S, op, k, c, ch, cf1, cf2, h.tables,
                                                 Q, TW.bounds[static_cast<size_t>(b)],
                                                 TW.bounds[static_cast<size_t>(b) + 1], room);
       });
@@ -945,6 +998,7 @@ bool accumulate_threaded(State& S, const Operands& op, const Keys& k, const Cuts
       P.key.insert(P.key.end(), Q.key.begin(), Q.key.end());
       P.cf.insert(P.cf.end(), Q.cf.begin(), Q.cf.end());
       P.wide.insert(P.wide.end(), Q.wide.begin(), Q.wide.end());
+      P.sorted = Q.sorted;
       P.first.insert(P.first.end(), Q.first.begin(), Q.first.end());
       P.last.insert(P.last.end(), Q.last.begin(), Q.last.end());
     }
@@ -957,31 +1011,17 @@ bool accumulate_threaded(State& S, const Operands& op, const Keys& k, const Cuts
 
 // ------------------------------------------------------------ slot layout
 
-// Takes the products; leaves their slot counts, creation order and prefix
-// sums, and the peaks of nt and itetop the term-by-term loops reach; false
-// when a peak would pass a capacity.
-bool slot_layout(State& S, const Operands& op, const Products& P, SortSpace& sp, Layout& L) {
+// The highest factor top (less itetop) the term-by-term loops reach: a
+// pair that merges into an existing product writes its slots above the
+// products created before it. Taken over the products whose last pair
+// merged, walked in the order of those pairs beside the products in
+// creation order.
+uint64_t merged_peak(const State& S, const Products& P, SortSpace& sp, Layout& L) {
   const size_t D = P.key.size();
-  L.len.resize(D);
-  for_pieces(S, D, [&](size_t f, size_t e) {
-    for (size_t m = f; m < e; ++m)
-      L.len[m] = merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), 0, false);
-  });
-  order_by(S, P.first, D, L.by_first, sp);
-  L.prefix.resize(D + 1);
-  L.prefix[0] = 0;
-  for (size_t r = 0; r < D; ++r)
-    L.prefix[r + 1] =
-        L.prefix[r] + static_cast<uint64_t>(L.len[static_cast<size_t>(L.by_first[r])]);
-  // A merging pair writes its slots above everything created before it.
-  // The products whose last pair merged, in the order of those pairs, are
-  // walked beside the products in creation order.
-  L.peak_slots = L.prefix[D];
-  L.last = 0;
+  uint64_t peak = L.prefix[D];
   L.merged.clear();
   L.merged_at.clear();
   for (size_t m = 0; m < D; ++m) {
-    if (P.last[m] > P.last[L.last]) L.last = m;
     if (P.last[m] == P.first[m]) continue;
     L.merged.push_back(static_cast<int>(m));
     L.merged_at.push_back(P.last[m]);
@@ -992,8 +1032,77 @@ bool slot_layout(State& S, const Operands& op, const Products& P, SortSpace& sp,
     const uint64_t g = L.merged_at[static_cast<size_t>(x)];
     while (r < D && P.first[static_cast<size_t>(L.by_first[r])] < g) ++r;
     const size_t m = static_cast<size_t>(L.merged[static_cast<size_t>(x)]);
-    L.peak_slots = std::max(L.peak_slots, L.prefix[r] + static_cast<uint64_t>(L.len[m]));
+    peak = std::max(peak, L.prefix[r] + static_cast<uint64_t>(L.len[m]));
   }
+  return peak;
+}
+
+// The same peak found from the few products that can pass the top of all,
+// prefix[D]: a merged product m whose last pair follows the first pairs of
+// r products reaches prefix[r] + len[m], more than prefix[D] only when the
+// products created after those r take fewer than len[m] slots. So only
+// pairs after the first pair of the product created at r0 - 1 (r0 the
+// first place with fewer than the longest list's slots after it) count,
+// each placed by a binary search. False when there are too many of them.
+bool late_peak(const Products& P, const Layout& L, int longest, uint64_t& peak) {
+  const size_t D = P.key.size();
+  peak = L.prefix[D];
+  size_t r0 = D;
+  while (r0 > 0 && L.prefix[D] - L.prefix[r0 - 1] < static_cast<uint64_t>(longest)) --r0;
+  if (r0 == 0) return false;
+  const uint64_t after = P.first[static_cast<size_t>(L.by_first[r0 - 1])];
+  size_t seen = 0;
+  for (size_t m = 0; m < D; ++m) {
+    if (P.last[m] <= after || P.last[m] == P.first[m]) continue;
+    if (++seen > D / 8 + 64) return false;
+    // products created before the pair: first pair below it
+    size_t lo = 0, hi = D;
+    while (lo < hi) {
+      const size_t mid = (lo + hi) / 2;
+      if (P.first[static_cast<size_t>(L.by_first[mid])] < P.last[m]) lo = mid + 1;
+      else hi = mid;
+    }
+    peak = std::max(peak, L.prefix[lo] + static_cast<uint64_t>(L.len[m]));
+  }
+  return true;
+}
+
+// Takes the products; leaves their slot counts, creation order and prefix
+// sums, and the peaks of nt and itetop the term-by-term loops reach; false
+// when a peak would pass a capacity.
+bool slot_layout(State& S, const Operands& op, const Keys& k, const Products& P, SortSpace& sp,
+                 Layout& L) {
+  const size_t D = P.key.size();
+  L.len.resize(D);
+  // With no exponent below 0 nothing cancels: a product has the variables
+  // of both its terms, or the constant factor.
+  const int n2 = op.n2;
+  int longest = 0;
+  for_pieces(S, D, [&](size_t f, size_t e) {
+    if (k.masks) {
+      for (size_t m = f; m < e; ++m) {
+        const uint64_t at = P.first[m];
+        const size_t i = static_cast<size_t>(at / static_cast<uint64_t>(n2));
+        const size_t j = static_cast<size_t>(op.n1) + static_cast<size_t>(at % static_cast<uint64_t>(n2));
+        const int v = __builtin_popcountll(k.mask[i] | k.mask[j]);
+        L.len[m] = v == 0 ? 1 : v;
+      }
+    } else {
+      for (size_t m = f; m < e; ++m)
+        L.len[m] = merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), 0, false);
+    }
+  });
+  for (size_t m = 0; m < D; ++m) longest = std::max(longest, L.len[m]);
+  order_by(S, P.first, D, L.by_first, sp);
+  L.prefix.resize(D + 1);
+  L.prefix[0] = 0;
+  for (size_t r = 0; r < D; ++r)
+    L.prefix[r + 1] =
+        L.prefix[r] + static_cast<uint64_t>(L.len[static_cast<size_t>(L.by_first[r])]);
+  if (!late_peak(P, L, longest, L.peak_slots)) L.peak_slots = merged_peak(S, P, sp, L);
+  L.last = 0;
+  for (size_t m = 0; m < D; ++m)
+    if (P.last[m] > P.last[L.last]) L.last = m;
   L.ends_merged = D > 0 && P.last[L.last] != P.first[L.last];
   L.peak_nt = static_cast<long long>(S.nt) + static_cast<long long>(D) + (L.ends_merged ? 1 : 0);
   return L.peak_nt <= S.NTERM &&
@@ -1011,13 +1120,15 @@ void commit(State& S, const Operands& op, const Keys& k, const Cuts& c, const Pr
   const size_t D = P.key.size();
   const int ptb = S.nt + 1, s0 = S.itetop;
   pl.start.resize(D);
-  // Each product writes its own slots.
+  // Each product writes its own slots (the products taken in their own
+  // order, which reads the pairs in sequence).
   for_pieces(S, D, [&](size_t f, size_t e) {
-    for (size_t r = f; r < e; ++r) {
-      const size_t m = static_cast<size_t>(L.by_first[r]);
-      pl.start[m] = s0 + static_cast<int>(L.prefix[r]) + 1;
+    for (size_t r = f; r < e; ++r)
+      pl.start[static_cast<size_t>(L.by_first[r])] = s0 + static_cast<int>(L.prefix[r]) + 1;
+  });
+  for_pieces(S, D, [&](size_t f, size_t e) {
+    for (size_t m = f; m < e; ++m)
       merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), pl.start[m] - 1, true);
-    }
   });
   // With a negative exponent the entries are first written in creation
   // order, so that cmptrm can read the term order off the store.
@@ -1032,12 +1143,14 @@ void commit(State& S, const Operands& op, const Keys& k, const Cuts& c, const Pr
     std::sort(pl.rank.begin(), pl.rank.end(), [&](int x, int y) {
       return cmptrm(S, ptb + x, ptb + y) > 0;
     });
-  } else {
+  } else if (!P.sorted) {
     order_by(S, P.key, D, pl.rank, sp);
   }
+  // Products from dense chunks are numbered in canonical order already.
+  const bool in_order = P.sorted && !k.negative;
   for_pieces(S, D, [&](size_t f, size_t e) {
     for (size_t r = f; r < e; ++r) {
-      const size_t m = static_cast<size_t>(pl.rank[r]);
+      const size_t m = in_order ? r : static_cast<size_t>(pl.rank[r]);
       const int t = ptb + static_cast<int>(r);
       S.cf[t] = w.on ? coef_from_word_sum(P.wide[m]) : P.cf[m];
       S.itb[t] = pl.start[m];
@@ -1077,9 +1190,9 @@ bool plan(State& S, const Operands& op, MultWork& W) {
   if (!find_chunks(op, W.keys, W.chunks)) return false;
   word_values(S, op, W.words);
   if (!accumulate_threaded(S, op, W.keys, W.cuts, W.chunks, W.words, W.threads, W.products) &&
-      !accumulate(S, op, W.keys, W.cuts, W.chunks, W.words, W.tables, W.row_new, W.products))
+      !accumulate(S, op, W.keys, W.cuts, W.chunks, W.words, W.tables, W.products))
     return false;
-  return slot_layout(S, op, W.products, W.sort, W.layout);
+  return slot_layout(S, op, W.keys, W.products, W.sort, W.layout);
 }
 
 }  // namespace
