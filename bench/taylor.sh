@@ -8,7 +8,9 @@
 #   bench/taylor.sh [path/to/zypreal] [N ...]
 #
 # With INSTRUCTIONS=1 each zypreal run is also counted under callgrind
-# (valgrind): a measure that the load of a shared machine does not move.
+# (valgrind): a measure that the load of a shared machine does not move;
+# the growth is then that of the taylor command's own count (the run less
+# the same run without the command), shown as taylor_ins.
 set -euo pipefail
 
 zyp=${1:-build/zypreal}
@@ -31,14 +33,14 @@ PY
 
 have() { command -v "$1" > /dev/null 2>&1; }
 
-printf '%4s %8s | %9s %9s %7s | %12s | %s\n' N terms zyp_s gp_s zyp/gp instructions growth/doubling
+printf '%4s %8s | %9s %9s %7s | %12s %12s | %s\n' N terms zyp_s gp_s zyp/gp instructions taylor_ins growth/doubling
 prev_terms="" prev_cost=""
 for n in "${ns[@]}"; do
   terms=$(python3 -c "import math; print(math.comb($n + 4, 4))")
   cap=$((terms * 12 + 10000))
   d="$work/n$n"
   mkdir -p "$d"
-  {
+  script() {
     echo "order t x y z"
     echo "np = 0"
     echo "def a"
@@ -46,12 +48,14 @@ for n in "${ns[@]}"; do
     echo "compute s = a"
     for ((k = 1; k < n; k++)); do echo "compute s = s * a"; done
     echo "taylor = 4"
-    echo "taylor s in t"
+    [ "${1:-}" = without ] || echo "taylor s in t"
     echo "count c = s"
     echo "np = 2"
     echo "print c"
     echo "end input"
-  } > "$d/zypin"
+  }
+  script > "$d/zypin"
+  script without > "$d/without"
   args=(--nterm "$cap" --ntot $((cap * 8)))
   read -r tz sz < <(cd "$d" && seconds "$zyp" "${args[@]}")
   [ "$sz" = 0 ] || { echo "N=$n: zypreal ended with status $sz" >&2; exit 1; }
@@ -67,16 +71,20 @@ GP
     ratio=$(python3 -c "print(f'{$tz / $tg:.1f}')")
   fi
   cost=$tz
-  ins="-"
+  ins="-" own="-"
   if [ "${INSTRUCTIONS:-0}" = 1 ]; then
-    ins=$(cd "$d" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$zyp" "${args[@]}" \
-           -o /dev/null zypin 2>&1 | sed -n 's/.*refs: *//p' | tr -d ,)
-    cost=$ins
+    count() {
+      (cd "$d" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$zyp" "${args[@]}" \
+         -o /dev/null "$1" 2>&1 | sed -n 's/.*refs: *//p' | tr -d ,)
+    }
+    ins=$(count zypin)
+    own=$((ins - $(count without)))
+    cost=$own
   fi
   growth="-"
   if [ -n "$prev_terms" ]; then
     growth=$(python3 -c "import math; print(f'{($cost / $prev_cost) ** (math.log(2) / math.log($terms / $prev_terms)):.2f}x')")
   fi
-  printf '%4s %8s | %9s %9s %7s | %12s | %s\n' "$n" "$terms" "$tz" "$tg" "$ratio" "$ins" "$growth"
+  printf '%4s %8s | %9s %9s %7s | %12s %12s | %s\n' "$n" "$terms" "$tz" "$tg" "$ratio" "$ins" "$own" "$growth"
   prev_terms=$terms prev_cost=$cost
 done

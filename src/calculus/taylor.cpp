@@ -2,6 +2,18 @@
 // replaced by its expansion in the given variables, one after the other;
 // the starred form holds the explicit occurrences of each expansion
 // variable fixed and expands only the declared dependence.
+//
+// The term-by-term loop adds each term's expansion to the accumulated
+// result with addsum, which copies the whole result every time: quadratic.
+// The fast path (see "skipping ahead" below) runs every term's own steps
+// against a one-term stand-in for the result, keeps the result in a table,
+// and lays the store out as the loop would have left it just before a late
+// term; the loop then runs on from there, so that the stale entries above
+// the tops and every counter come out as the loop leaves them.
+
+#include <algorithm>
+#include <map>
+#include <vector>
 
 #include "algebra/algebra.h"
 #include "calculus/calculus.h"
@@ -32,6 +44,14 @@ bool holds_var(const State& S, int s, int p) {
   return false;
 }
 
+// Whether some factor of the sum of s is a variable that owns a sum.
+bool holds_sum_var(const State& S, int s) {
+  for (int t = S.isb[s]; t <= S.ise[s]; ++t)
+    for (int k = S.itb[t]; k <= S.ite[t]; ++k)
+      if (S.isb[S.ivar[k]] != 0) return true;
+  return false;
+}
+
 // Whether every term of the sum of s has its factors in ascending order.
 bool factors_ascend(const State& S, int s) {
   if (S.isb[s] == 0) return true;
@@ -42,7 +62,8 @@ bool factors_ascend(const State& S, int s) {
 }
 
 // The expansion of a0 in x up to order ntay; a0 keeps the result.
-void expand_in(State& S, int x, bool fixed, int xfree) {
+// `multiplied` is set when a product or a substitution may have set S.kp.
+void expand_in(State& S, int x, bool fixed, int xfree, bool& multiplied) {
   const int a0 = S.tay0, a1 = S.tay1, a2 = S.tay2;
   if (fixed) renam(S, x, xfree, a0);
   cpysum(S, a0, a1);
@@ -50,6 +71,7 @@ void expand_in(State& S, int x, bool fixed, int xfree) {
   Coef f = coef_one();
   for (int k = 1; k <= S.ntay; ++k) {
     deriv(S, a1, x, a2);
+    if (!multiplied) multiplied = holds_sum_var(S, a2);
     subsal(S, a2);
     if (coef_is_zero(S.cf[S.isb[a2]])) break;  // higher derivatives vanish
     cpysum(S, a2, a1);
@@ -65,6 +87,7 @@ void expand_in(State& S, int x, bool fixed, int xfree) {
     S.ivar[slot] = x;
     S.iexp[slot] = k;
     const int first = S.nt + 1;
+    multiplied = true;
     mult(S, tk, tk, S.isb[a2], S.ise[a2]);
     defsum(S, a2, first, S.nt);
     pack(S);
@@ -73,6 +96,382 @@ void expand_in(State& S, int x, bool fixed, int xfree) {
   if (fixed) renam(S, xfree, x, a0);
 }
 
+// Term n of sv as a0, expanded in x[0..m-1] in turn; false when copyt
+// skipped it (above maxe).
+bool expand_term(State& S, int sv, int n, const int* xs, int m, bool fixed, int xfree,
+                 bool& multiplied) {
+  const int t = S.isb[sv] + n;
+  const int first = S.nt + 1;
+  copyt(S, t, t, coef_one());
+  if (S.nt < first) return false;
+  defsum(S, S.tay0, S.nt, S.nt);
+  for (int k = 0; k < m; ++k) expand_in(S, xs[k], fixed, xfree, multiplied);
+  return true;
+}
+
+// ---- skipping ahead. After the first term the four work sums (variable 1
+// holding the result so far, a0, a1, a2) are the last sums of the store,
+// and each later term's own steps (copyt, the expansions, their packs) do
+// not depend on the result so far: only its size moves their indices up.
+// So every term's steps run with a one-term stand-in for the result (the
+// stand-in's registry moves are the ones addsum makes), and the result is
+// kept apart, merged exactly as addsum merges it. Each term's highest tops
+// are those of the stand-in run plus the result's size, and its addsum's
+// are known from the merge. The store is then laid out as the loop leaves
+// it before a term i*, and the loop runs on from i*: i* is no later than
+// the last term reaching the highest term top of the rest of the command
+// (so that every term entry the loop writes above the tops is written
+// again) and than the last term forming a product (S.kp). Where anything
+// could differ (a report, a capacity, a result out of canonical form, a
+// value for zypbig's pool) the store is put back as the first term left
+// it and the loop runs on from the second term.
+
+// Factor lists of the result's terms: variable, exponent, ...
+using Factors = std::vector<int>;
+
+// cmptrm on factor lists: +1 when a comes first.
+int cmp_factors(const Factors& a, const Factors& b) {
+  size_t p = 0, q = 0;
+  const size_t pe = a.size() - 2, qe = b.size() - 2;
+  for (;;) {
+    const int vp = a[p], vq = b[q];
+    if (vp == vq) {
+      if (a[p + 1] > b[q + 1]) return -1;
+      if (a[p + 1] < b[q + 1]) return 1;
+      p += 2;
+      q += 2;
+      if (p > pe) return q > qe ? 0 : 1;
+      if (q > qe) return -1;
+    } else if (vp < vq) {
+      if (a[p + 1] > 0) return -1;
+      if (a[p + 1] < 0) return 1;
+      p += 2;
+      if (p > pe) return 1;
+    } else {
+      if (b[q + 1] > 0) return 1;
+      if (b[q + 1] < 0) return -1;
+      q += 2;
+      if (q > qe) return -1;
+    }
+  }
+}
+
+struct Before {
+  bool operator()(const Factors& a, const Factors& b) const { return cmp_factors(a, b) > 0; }
+};
+
+// The factors of term t when they are in the form pack leaves and order
+// keeps total: variables ascending, exponents positive (or the lone
+// constant factor), the truncation variable within maxe.
+bool packed_factors(const State& S, int t, Factors& f) {
+  f.clear();
+  const int b = S.itb[t], e = S.ite[t];
+  if (e < b) return false;
+  if (e == b && S.ivar[b] == 2 && S.iexp[b] == 0) {
+    f = {2, 0};
+    return true;
+  }
+  for (int k = b; k <= e; ++k) {
+    if (S.iexp[k] <= 0 || (k > b && S.ivar[k] <= S.ivar[k - 1])) return false;
+    if (S.ivar[k] == 2 && S.iexp[k] > S.maxe) return false;
+    f.push_back(S.ivar[k]);
+    f.push_back(S.iexp[k]);
+  }
+  return true;
+}
+
+// The result so far, without its zero terms; empty, the store holds the
+// zero term.
+struct Result {
+  std::map<Factors, Coef, Before> terms;
+  long long slots = 0;
+  struct Undo {
+    Factors key;
+    bool had;
+    Coef old;
+  };
+  std::vector<Undo> undo;
+
+  long long stored_terms() const { return terms.empty() ? 1 : static_cast<long long>(terms.size()); }
+  long long stored_slots() const { return terms.empty() ? 1 : slots; }
+  void set(const Factors& k, Coef c) {
+    auto it = terms.find(k);
+    undo.push_back({k, it != terms.end(), it != terms.end() ? it->second : Coef{}});
+    if (coef_zero_pack(c)) {
+      if (it != terms.end()) {
+        terms.erase(it);
+        slots -= static_cast<long long>(k.size() / 2);
+      }
+    } else if (it != terms.end()) {
+      it->second = c;
+    } else {
+      terms.emplace(k, c);
+      slots += static_cast<long long>(k.size() / 2);
+    }
+  }
+  // Back to the state when undo held `mark` entries.
+  void back_to(size_t mark) {
+    while (undo.size() > mark) {
+      Undo& u = undo.back();
+      auto it = terms.find(u.key);
+      if (it != terms.end()) {
+        terms.erase(it);
+        slots -= static_cast<long long>(u.key.size() / 2);
+      }
+      if (u.had) {
+        terms.emplace(u.key, u.old);
+        slots += static_cast<long long>(u.key.size() / 2);
+      }
+      undo.pop_back();
+    }
+  }
+};
+
+// The four work sums and what the loop may leave in State beside them.
+struct Snap {
+  std::vector<Coef> cf;
+  std::vector<int> itb, ite, ivar, iexp;
+  int var[4]{}, isb[4]{}, ise[4]{};
+  KProd kp;
+  int itw = 0;
+  size_t out = 0;
+};
+
+struct Work {
+  int t0, f0;  // first term and slot of the work sums
+  int p0;      // order position of the first of them
+};
+
+void take(const State& S, const Work& w, Snap& s) {
+  s.cf.assign(S.cf.data() + w.t0, S.cf.data() + S.nt + 1);
+  s.itb.assign(S.itb.data() + w.t0, S.itb.data() + S.nt + 1);
+  s.ite.assign(S.ite.data() + w.t0, S.ite.data() + S.nt + 1);
+  s.ivar.assign(S.ivar.data() + w.f0, S.ivar.data() + S.itetop + 1);
+  s.iexp.assign(S.iexp.data() + w.f0, S.iexp.data() + S.itetop + 1);
+  for (int j = 0; j < 4; ++j) {
+    const int v = S.iosi[w.p0 + j];
+    s.var[j] = v;
+    s.isb[j] = S.isb[v];
+    s.ise[j] = S.ise[v];
+  }
+  s.kp = S.kp;
+  s.itw = S.itw;
+  s.out = S.out.size();
+}
+
+// Lays the work sums of s out from t0, f0 in their order; variable 1 gets
+// `r` in place of its own sum when r is given. Leaves the store packed.
+void lay(State& S, const Work& w, const Snap& s, const Result* r) {
+  int T = w.t0 - 1, F = w.f0 - 1;
+  for (int j = 0; j < 4; ++j) {
+    const int v = s.var[j];
+    S.iosi[w.p0 + j] = v;
+    S.ios[v] = w.p0 + j;
+    S.isb[v] = T + 1;
+    if (v == 1 && r != nullptr) {
+      if (r->terms.empty()) {
+        ++T;
+        ++F;
+        S.cf[T] = coef_zero();
+        S.itb[T] = S.ite[T] = F;
+        S.ivar[F] = 2;
+        S.iexp[F] = 0;
+      }
+      for (const auto& [k, c] : r->terms) {
+        ++T;
+        S.cf[T] = c;
+        S.itb[T] = F + 1;
+        for (size_t i = 0; i < k.size(); i += 2) {
+          ++F;
+          S.ivar[F] = k[i];
+          S.iexp[F] = k[i + 1];
+        }
+        S.ite[T] = F;
+      }
+    } else {
+      for (int t = s.isb[j]; t <= s.ise[j]; ++t) {
+        const size_t i = static_cast<size_t>(t - w.t0);
+        ++T;
+        S.cf[T] = s.cf[i];
+        S.itb[T] = F + 1;
+        for (int k = s.itb[i]; k <= s.ite[i]; ++k) {
+          ++F;
+          S.ivar[F] = s.ivar[static_cast<size_t>(k - w.f0)];
+          S.iexp[F] = s.iexp[static_cast<size_t>(k - w.f0)];
+        }
+        S.ite[T] = F;
+      }
+    }
+    S.ise[v] = T;
+  }
+  settops(S, T, F);
+  S.minios = S.ns + 1;
+  S.kp = s.kp;
+  S.itw = s.itw;
+  if (S.out.size() > s.out) S.out.resize(s.out);
+}
+
+// Where the loop is to go on after the first term (n = 1 when nothing was
+// skipped), the store laid out as the loop leaves it there.
+int skip_ahead(State& S, int sv, int nterms, const int* xs, int m, bool fixed, int xfree) {
+  const int ns = S.ns;
+  if (nterms < 2 || ns < 5) return 1;
+  Work w{};
+  w.p0 = ns - 3;
+  int seen = 0;
+  for (int j = 0; j < 4; ++j) {
+    const int v = S.iosi[w.p0 + j];
+    if (v == 1) seen |= 1;
+    else if (v == S.tay0) seen |= 2;
+    else if (v == S.tay1) seen |= 4;
+    else if (v == S.tay2) seen |= 8;
+  }
+  if (seen != 15 || S.ios[sv] >= w.p0) return 1;
+  const int pend = S.ise[S.iosi[w.p0 - 1]];
+  w.t0 = pend + 1;
+  w.f0 = S.ite[pend] + 1;
+  if (S.isb[S.iosi[w.p0]] != w.t0 || S.nt != S.ise[S.iosi[ns]]) return 1;
+  // Nothing may hold variable 1 as a factor: a substitution would see the
+  // stand-in.
+  for (int k = 1; k <= S.itetop; ++k)
+    if (S.ivar[k] == 1) return 1;
+
+  Result res;
+  Factors f;
+  for (int t = S.isb[1]; t <= S.ise[1]; ++t) {
+    if (coef_zero_pack(S.cf[t])) {
+      if (S.isb[1] == S.ise[1] && packed_factors(S, t, f) && f.size() == 2 && f[0] == 2) break;
+      return 1;
+    }
+    if (!packed_factors(S, t, f)) return 1;
+    if (!res.terms.empty() && cmp_factors(std::prev(res.terms.end())->first, f) <= 0) return 1;
+    res.set(f, S.cf[t]);
+  }
+  res.undo.clear();
+
+  Snap first, prev, at_peak, at_mult;
+  take(S, w, first);
+  const int maxnt0 = S.maxnt, maxite0 = S.maxite;
+  OutputSink sink = std::move(S.sink);
+  S.sink = nullptr;
+
+  struct Term {
+    long long nt, ite;  // highest tops of the loop in this term (0: none)
+  };
+  std::vector<Term> peaks(static_cast<size_t>(nterms), Term{0, 0});
+  int i_peak = 0, i_mult = 0;
+  long long best = -1;
+  size_t undo_peak = 0, undo_mult = 0;
+  bool ok = true;
+  try {
+    CoefWorker no_pool;
+    {
+      const Result none;  // the stand-in: the zero term
+      lay(S, w, first, &none);
+    }
+    long long top_nt = maxnt0, top_ite = maxite0;
+    std::vector<std::pair<Factors, Coef>> a0;
+    for (int n = 1; n < nterms && ok; ++n) {
+      take(S, w, prev);
+      const size_t undo_mark = res.undo.size();
+      const long long dt = res.stored_terms() - 1, df = res.stored_slots() - 1;
+      S.maxnt = S.nt;
+      S.maxite = S.itetop;
+      bool multiplied = false;
+      if (!expand_term(S, sv, n, xs, m, fixed, xfree, multiplied)) continue;
+      const long long local_nt = S.maxnt + dt, local_ite = S.maxite + df;
+      // a0 as addsum reads it
+      a0.clear();
+      for (int t = S.isb[S.tay0]; t <= S.ise[S.tay0] && ok; ++t) {
+        ok = packed_factors(S, t, f);
+        if (ok && !a0.empty()) ok = cmp_factors(a0.back().first, f) > 0;
+        a0.emplace_back(f, S.cf[t]);
+      }
+      if (!ok) break;
+      // addsum's copies: both sums less the like pairs, folded A + 1*B
+      long long merged = 0, merged_slots = 0, a0_slots = 0;
+      for (auto& [k, c] : a0) {
+        a0_slots += static_cast<long long>(k.size() / 2);
+        Coef other;
+        bool like = false;
+        if (res.terms.empty()) {
+          like = k.size() == 2 && k[0] == 2;
+          other = coef_zero();
+        } else {
+          auto it = res.terms.find(k);
+          like = it != res.terms.end();
+          if (like) other = it->second;
+        }
+        if (like) {
+          ++merged;
+          merged_slots += static_cast<long long>(k.size() / 2);
+          c = coef_add(S, c, coef_mul(S, coef_one(), other));
+        }
+      }
+      const long long copies = res.stored_terms() + static_cast<long long>(a0.size()) - merged;
+      const long long copy_slots = res.stored_slots() + a0_slots - merged_slots;
+      const long long add_nt = S.nt + dt + copies, add_ite = S.itetop + df + copy_slots;
+      for (auto& [k, c] : a0) res.set(k, c);
+      const Term p{std::max(local_nt, add_nt), std::max(local_ite, add_ite)};
+      peaks[static_cast<size_t>(n)] = p;
+      top_nt = std::max(top_nt, p.nt);
+      top_ite = std::max(top_ite, p.ite);
+      if (top_nt > S.NTERM || top_ite > S.NTOT || res.stored_terms() > S.NTERMT ||
+          res.stored_slots() > S.NTOTT) {
+        ok = false;
+        break;
+      }
+      if (p.nt >= best) {
+        best = p.nt;
+        i_peak = n;
+        at_peak = prev;
+        undo_peak = undo_mark;
+      }
+      if (multiplied) {
+        i_mult = n;
+        at_mult = prev;
+        undo_mult = undo_mark;
+      }
+      // the stand-in's addsum: the same registry moves
+      zerotm(S);
+      defsum(S, 1, S.nt, S.nt);
+    }
+  } catch (const Bombed&) {
+    ok = false;
+  } catch (const CoefNeedsPool&) {
+    ok = false;
+  } catch (const WorkLimit&) {
+    ok = false;
+  }
+  S.sink = std::move(sink);
+  if (ok && i_peak == 0) {
+    // no later term was kept: the store stays as the first term left it
+    res.back_to(0);
+    lay(S, w, first, &res);
+    S.maxnt = maxnt0;
+    S.maxite = maxite0;
+    return nterms;
+  }
+  if (!ok) {
+    res.back_to(0);
+    lay(S, w, first, &res);
+    S.maxnt = maxnt0;
+    S.maxite = maxite0;
+    return 1;
+  }
+  const bool by_mult = i_mult != 0 && i_mult < i_peak;
+  const int from = by_mult ? i_mult : i_peak;
+  res.back_to(by_mult ? undo_mult : undo_peak);
+  lay(S, w, by_mult ? at_mult : at_peak, &res);
+  long long top_nt = maxnt0, top_ite = maxite0;
+  for (int n = 1; n < from; ++n) {
+    top_nt = std::max(top_nt, peaks[static_cast<size_t>(n)].nt);
+    top_ite = std::max(top_ite, peaks[static_cast<size_t>(n)].ite);
+  }
+  S.maxnt = static_cast<int>(top_nt);
+  S.maxite = static_cast<int>(top_ite);
+  return from;
+}
 }  // namespace
 
 void taylor_expand(State& S, int sv, const int* xs, int m, bool fixed) {
@@ -92,13 +491,13 @@ void taylor_expand(State& S, int sv, const int* xs, int m, bool fixed) {
 
   const int nterms = S.ise[sv] - S.isb[sv] + 1;
   for (int n = 0; n < nterms; ++n) {
-    const int t = S.isb[sv] + n;
-    const int first = S.nt + 1;
-    copyt(S, t, t, coef_one());
-    if (S.nt < first) continue;  // above maxe: the term is dropped
-    defsum(S, a0, S.nt, S.nt);
-    for (int k = 0; k < m; ++k) expand_in(S, xs[k], fixed, xfree);
-    addsum(S, a0, 1, coef_one(), 1);
+    if (n == 1 && S.fast_paths) {
+      n = skip_ahead(S, sv, nterms, xs, m, fixed, xfree);
+      if (n >= nterms) break;
+    }
+    bool multiplied = false;
+    if (expand_term(S, sv, n, xs, m, fixed, xfree, multiplied))
+      addsum(S, a0, 1, coef_one(), 1);
   }
 
   setsum(S, sv);
