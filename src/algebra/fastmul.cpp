@@ -7,7 +7,9 @@
 // mixed-radix key, so that the key of a pair product is the sum of two
 // keys; the pairs are visited in chunks of equal leading exponents, in loop
 // order within a chunk, and accumulated in a table indexed by the rest of
-// the key; the distinct products are sorted once at the end. The counters
+// the key (dense chunks hand their products on in key order; hashed ones
+// are sorted once at the end), on machine words when the coefficients are
+// whole numbers whose sums cannot leave them (see WordSums). The counters
 // the term-by-term algorithm leaves (maxnt, maxite) and the stale entry it
 // leaves above the product are reproduced.
 //
