@@ -179,6 +179,10 @@ struct CoefSums {
   static WorkVector<Acc>& of(Products& P) { return P.cf; }
   static std::vector<DenseSlot<Acc>>& of(Tables& T) { return T.dense_cf; }
 };
+// The same when no pair product can be zero (coef_products_nonzero).
+struct NonzeroSums : CoefSums {
+  static bool zero(Acc) { return false; }
+};
 struct WordSums {
   using In = int64_t;
   using Acc = __int128;
@@ -201,6 +205,7 @@ struct SortSpace {
 struct Words {
   std::vector<int64_t> v;
   bool on = false;
+  bool nonzero = false;  // no pair product is zero (coefficient sums)
 };
 
 // A helper thread's own tables and row list.
@@ -664,6 +669,7 @@ int magnitude_bits(int64_t v) {
 // sum of at most min(n1, n2) products below 2^(bits1 + bits2).
 void word_values(const State& S, const Operands& op, Words& w) {
   w.on = false;
+  w.nonzero = coef_products_nonzero(&S.cf[op.a1], op.n1, &S.cf[op.a2], op.n2);
   const int limit = coef_word_sum_bits();
   if (limit == 0) return;
   w.v.resize(static_cast<size_t>(op.n1 + op.n2));
@@ -916,6 +922,7 @@ void clear_products(Products& P) {
 template <class F>
 bool with_sums(State& S, const Operands& op, const Words& w, F&& f) {
   if (w.on) return f(WordSums{}, w.v.data(), w.v.data() + op.n1);
+  if (w.nonzero) return f(NonzeroSums{}, &S.cf[op.a1], &S.cf[op.a2]);
   return f(CoefSums{}, &S.cf[op.a1], &S.cf[op.a2]);
 }
 

@@ -667,6 +667,10 @@ bool coef_word(Coef a, int64_t& v) {
   return (a.nh | a.dh | (a.d ^ 1)) == 0;
 }
 int coef_word_sum_bits() { return 125; }
+// A product of nonzero values is not zero.
+bool coef_products_nonzero(const Coef* a, int na, const Coef* b, int nb) {
+  return coef_none_zero(a, na) && coef_none_zero(b, nb);
+}
 Coef coef_from_word_sum(__int128 v) { return pack(v, 1); }
 
 size_t coef_pool_size(const State& S) {

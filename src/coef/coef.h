@@ -100,6 +100,16 @@ class CoefWorker {
 // way (zyprat 31, zypbig 125, zypreal 0), and coef_from_word_sum(v) is the
 // coefficient they leave for such a sum v.
 bool coef_word(Coef a, int64_t& v);
+// True when no product of a coefficient of a[0..na) and one of b[0..nb)
+// is zero for packing (coef_zero_pack), so that the product loops may
+// skip the test.
+bool coef_products_nonzero(const Coef* a, int na, const Coef* b, int nb);
+// No coefficient of c[0..n) is exactly zero (the exact programs' test).
+inline bool coef_none_zero(const Coef* c, int n) {
+  for (int i = 0; i < n; ++i)
+    if (coef_is_zero(c[i])) return false;
+  return true;
+}
 int coef_word_sum_bits();
 Coef coef_from_word_sum(__int128 v);
 // Entries the pool of large coefficients has made so far (zypbig; 0 in the

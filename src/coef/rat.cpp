@@ -259,6 +259,10 @@ bool coef_word(Coef a, int64_t& v) {
   return a.d == 1;
 }
 int coef_word_sum_bits() { return 31; }
+// A product of nonzero values is not zero.
+bool coef_products_nonzero(const Coef* a, int na, const Coef* b, int nb) {
+  return coef_none_zero(a, na) && coef_none_zero(b, nb);
+}
 Coef coef_from_word_sum(__int128 v) { return Coef{static_cast<int32_t>(v), 1}; }
 CoefWorker::CoefWorker() = default;
 CoefWorker::~CoefWorker() = default;

@@ -242,6 +242,16 @@ bool coef_word(Coef, int64_t& v) {
   return false;
 }
 int coef_word_sum_bits() { return 0; }
+// Rounding is monotone: |a*b| >= ma*mb gives fl(|a*b|) >= fl(ma*mb), so the
+// least magnitudes of the two lists bound every product from below.
+bool coef_products_nonzero(const Coef* a, int na, const Coef* b, int nb) {
+  auto least = [](const Coef* c, int n) {
+    double m = INFINITY;
+    for (int i = 0; i < n; ++i) m = std::min(m, std::fabs(c[i].x));
+    return m;
+  };
+  return !(least(a, na) * least(b, nb) < ZEROTOL);
+}
 Coef coef_from_word_sum(__int128 v) { return Coef{static_cast<double>(v)}; }
 CoefWorker::CoefWorker() = default;
 CoefWorker::~CoefWorker() = default;
