@@ -97,7 +97,7 @@ struct Chunks {
 // The distinct products, numbered in the order the accumulation meets them.
 // A pair is numbered row * n2 + column (term offsets).
 struct Products {
-  WorkVector<uint64_t> key;
+  WorkVector<uint64_t> key;         // their keys (hashed chunks only)
   WorkVector<Coef> cf;             // the sums (coefficient arithmetic)
   WorkVector<__int128> wide;       // or the sums of word products (see Words)
   WorkVector<uint64_t> first, last;  // their first and last pair
@@ -250,6 +250,12 @@ size_t bytes_of(const V& v) {
 template <class... V>
 void release(V&... v) {
   ((V().swap(v)), ...);
+}
+// Gives back each list that is large, once its work is done, so that the
+// next phase's memory does not come on top of it.
+template <class... V>
+void shed(V&... v) {
+  ((bytes_of(v) > kKeepBytes / 4 ? V().swap(v) : void()), ...);
 }
 
 // The lists sized by the products: given back when they are large.
@@ -745,7 +751,6 @@ void emit_dense(Tables& T, int nt, uint64_t U, uint64_t low, Products& P) {
   WorkVector<typename O::Acc>& pc = O::of(P);
   auto put = [&](uint64_t l) {
     DenseSlot<typename O::Acc>& d = tab[static_cast<size_t>(l)];
-    P.key.push_back(U * low + l);
     pc.push_back(d.acc);
     P.first.push_back(d.first);
     P.last.push_back(d.last);
@@ -765,7 +770,7 @@ void rehash(Tables& T, const Products& P, size_t chunk0, uint64_t low, size_t ca
   T.hkey.assign(cap, kNoKey);
   T.hval.resize(cap);
   T.hmask = cap - 1;
-  for (size_t m = chunk0; m < P.key.size(); ++m) {
+  for (size_t m = chunk0; m < P.first.size(); ++m) {
     const uint64_t l = P.key[m] % low;
     size_t h = hslot(l, T.hmask);
     while (T.hkey[h] != kNoKey) h = (h + 1) & T.hmask;
@@ -798,15 +803,15 @@ bool hashed_row(State& S, const Row<typename O::In>& r, const Right<typename O::
     const uint64_t at = row + static_cast<uint64_t>(jo);
     if (T.hkey[h] == kNoKey) {
       T.hkey[h] = l;
-      T.hval[h] = static_cast<int>(P.key.size());
+      T.hval[h] = static_cast<int>(P.first.size());
       P.key.push_back(ka + R.key[jo]);
       pc.push_back(c);
       P.first.push_back(at);
       P.last.push_back(at);
       mc = pc.data();
       ml = P.last.data();
-      if (P.key.size() > room) return false;
-      if (2 * (P.key.size() - chunk0) > T.hmask) rehash(T, P, chunk0, low, 2 * (T.hmask + 1));
+      if (P.first.size() > room) return false;
+      if (2 * (P.first.size() - chunk0) > T.hmask) rehash(T, P, chunk0, low, 2 * (T.hmask + 1));
     } else {
       const int m = T.hval[h];
       mc[m] = O::add(S, mc[m], c);
@@ -819,7 +824,7 @@ bool hashed_row(State& S, const Row<typename O::In>& r, const Right<typename O::
 // Empties the table entries of the products from chunk0 on (the whole
 // chunk goes, so no chain of the hash table is broken).
 void clear_chunk(Tables& T, uint64_t low, const Products& P, size_t chunk0) {
-  for (size_t m = chunk0; m < P.key.size(); ++m) {
+  for (size_t m = chunk0; m < P.first.size(); ++m) {
     const uint64_t l = P.key[m] % low;
     size_t h = hslot(l, T.hmask);
     while (T.hkey[h] != l) h = (h + 1) & T.hmask;
@@ -862,7 +867,7 @@ bool accumulate_pairs(State& S, const Operands& op, const Keys& k, const Cuts& c
   const Right<typename O::In> R{cf2, k.key.data() + n1, ch.lower.data() + n1};
   P.sorted = ch.dense;
 
-  size_t chunk0 = P.key.size();  // first product of the current chunk
+  size_t chunk0 = P.first.size();  // first product of the current chunk
   size_t x = from;
   while (x < to) {
     const uint64_t U = ch.pairs[x].first;
@@ -884,7 +889,7 @@ bool accumulate_pairs(State& S, const Operands& op, const Keys& k, const Cuts& c
         if (ch.dense) {
           nt = dense_row<O>(S, r.cf, r.lower, r.at0, R.cf, R.lower, O::of(T).data(),
                             T.touched.data(), nt, jb, jend);
-          fits = P.key.size() + static_cast<size_t>(nt) <= room;
+          fits = P.first.size() + static_cast<size_t>(nt) <= room;
           if (!fits) drop_dense<O>(T, nt);
         } else {
           fits = hashed_row<O>(S, r, R, jb, jend, T, P, chunk0, ch.low, room);
@@ -897,7 +902,7 @@ bool accumulate_pairs(State& S, const Operands& op, const Keys& k, const Cuts& c
       emit_dense<O>(T, nt, U, ch.low, P);
     } else {
       clear_chunk(T, ch.low, P, chunk0);
-      chunk0 = P.key.size();
+      chunk0 = P.first.size();
     }
   }
   return true;
@@ -1033,7 +1038,7 @@ bool accumulate_threaded(State& S, const Operands& op, const Keys& k, const Cuts
     }
   });
   size_t total = 0;
-  for (const Products& Q : TW.parts) total += Q.key.size();
+  for (const Products& Q : TW.parts) total += Q.first.size();
   const bool taken = !failed.load() && total <= room;
   if (taken) {
     clear_products(P);
@@ -1065,7 +1070,7 @@ bool accumulate_threaded(State& S, const Operands& op, const Keys& k, const Cuts
 // merged, walked in the order of those pairs beside the products in
 // creation order.
 uint64_t merged_peak(const State& S, const Products& P, SortSpace& sp, Layout& L) {
-  const size_t D = P.key.size();
+  const size_t D = P.first.size();
   uint64_t peak = L.prefix[D];
   L.merged.clear();
   L.merged_at.clear();
@@ -1093,7 +1098,7 @@ uint64_t merged_peak(const State& S, const Products& P, SortSpace& sp, Layout& L
 // first place with fewer than the longest list's slots after it) count,
 // each placed by a binary search. False when there are too many of them.
 bool late_peak(const Products& P, const Layout& L, int longest, uint64_t& peak) {
-  const size_t D = P.key.size();
+  const size_t D = P.first.size();
   peak = L.prefix[D];
   size_t r0 = D;
   while (r0 > 0 && L.prefix[D] - L.prefix[r0 - 1] < static_cast<uint64_t>(longest)) --r0;
@@ -1120,7 +1125,7 @@ bool late_peak(const Products& P, const Layout& L, int longest, uint64_t& peak) 
 // when a peak would pass a capacity.
 bool slot_layout(State& S, const Operands& op, const Keys& k, const Products& P, SortSpace& sp,
                  Layout& L) {
-  const size_t D = P.key.size();
+  const size_t D = P.first.size();
   L.len.resize(D);
   // With no exponent below 0 nothing cancels: a product has the variables
   // of both its terms, or the constant factor.
@@ -1164,8 +1169,8 @@ bool slot_layout(State& S, const Operands& op, const Keys& k, const Products& P,
 // the stale entry the last pair leaves when it merged, then the counters
 // and S.kp as the term-by-term loops leave them.
 void commit(State& S, const Operands& op, const Keys& k, const Cuts& c, const Products& P,
-            const Words& w, const Layout& L, SortSpace& sp, Placement& pl) {
-  const size_t D = P.key.size();
+            const Words& w, Layout& L, SortSpace& sp, Placement& pl) {
+  const size_t D = P.first.size();
   const int ptb = S.nt + 1, s0 = S.itetop;
   pl.start.resize(D);
   // Each product writes its own slots (the products taken in their own
@@ -1174,6 +1179,9 @@ void commit(State& S, const Operands& op, const Keys& k, const Cuts& c, const Pr
     for (size_t r = f; r < e; ++r)
       pl.start[static_cast<size_t>(L.by_first[r])] = s0 + static_cast<int>(L.prefix[r]) + 1;
   });
+  const int top = s0 + static_cast<int>(L.prefix[D]);
+  shed(L.prefix, L.by_first);
+  if (P.sorted) shed(sp.a, sp.b, sp.wa, sp.wb);
   for_pieces(S, D, [&](size_t f, size_t e) {
     for (size_t m = f; m < e; ++m)
       merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), pl.start[m] - 1, true);
@@ -1205,7 +1213,6 @@ void commit(State& S, const Operands& op, const Keys& k, const Cuts& c, const Pr
       S.ite[t] = pl.start[m] + L.len[m] - 1;
     }
   });
-  const int top = s0 + static_cast<int>(L.prefix[D]);
   if (L.ends_merged) {
     // The last pair was merged: its term stays written above the product.
     const int i = left_of(op, P.last[L.last]), j = right_of(op, P.last[L.last]);
