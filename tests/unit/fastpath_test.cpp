@@ -532,7 +532,7 @@ TEST(FastPath, SumsAtTheEdgeOfMachineWords) {
   // abits + sbits + 2 (three pairs) against the limit: at it, one past it.
   const int h = (limit - 2) / 2;
   const Case cases[] = {{h, limit - 2 - h, false}, {h, limit - 2 - h, true},
-                        {h + 1, limit - 2 - h, false}, {h, limit - 1 - h, true},
+                        {h + 1, limit - 2 - h, false}, {h + 1, limit - 2 - h, true},
                         {1, 1, false}};
   for (const Case& c : cases) {
     Vars V;
