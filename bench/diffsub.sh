@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Differentiation and a two-term substitution at doubling sizes: s =
-# (1+t+x+y+z)^N built by products, then "di d = ds/dt" and "s b for x in u"
+# (1+t+x+y+z+w)^N built by products, then "di d = ds/dt" and "s b for x in u"
 # with b = 1 + y (u a copy of s), in zypreal and, when installed, in PARI/GP
 # (deriv(s, t) and subst(s, x, 1 + y) on the same polynomial). Prints the
 # whole-process times of zypreal and gp for the build plus both commands,
@@ -18,7 +18,7 @@ set -euo pipefail
 zyp=${1:-build/zypreal}
 shift || true
 ns=("$@")
-[ ${#ns[@]} -gt 0 ] || ns=(15 19 24 30 38)
+[ ${#ns[@]} -gt 0 ] || ns=(10 13 16 20 24)
 zyp=$(realpath "$zyp")
 work=$(mktemp -d)
 [ -n "${KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
@@ -61,15 +61,15 @@ growth() {
 printf '%4s %8s | %8s %8s %7s | %12s %6s | %12s %6s\n' N terms zyp_s gp_s zyp/gp di_instr growth subs_instr growth
 prev=""
 for n in "${ns[@]}"; do
-  terms=$(python3 -c "import math; print(math.comb($n + 4, 4))")
+  terms=$(python3 -c "import math; print(math.comb($n + 5, 5))")
   cap=$((terms * 6 + 10000))
   d="$work/n$n"
   mkdir -p "$d"
   {
-    echo "order t x y z"
+    echo "order t x y z w"
     echo "np = 0"
     echo "def a"
-    printf '1\nt\nx\ny\nz\n\n'
+    printf '1\nt\nx\ny\nz\nw\n\n'
     echo "def b"
     printf '1\ny\n\n'
     echo "compute s = a"
@@ -90,7 +90,7 @@ for n in "${ns[@]}"; do
   tg="-" ratio="-"
   if have gp; then
     cat > "$d/t.gp" <<GP
-s = (1+t+x+y+z)^$n; d = deriv(s, t); u = subst(s, x, 1 + y);
+s = (1+t+x+y+z+w)^$n; d = deriv(s, t); u = subst(s, x, 1 + y);
 print(#variables(d), " ", #variables(u));
 quit
 GP
