@@ -85,7 +85,8 @@ bool subs_fast_applies(const State& S, int a, int b, int s) {
 
 SubsBuild::SubsBuild(const State& S)
     : ptb_(S.nt + 1), base_(S.itetop), top_(S.itetop), peak_nt_(0), peak_ite_(0) {
-  slot_.assign(64, 0);
+  slot_.assign(256, 0);
+  for (auto* v : {&pv_, &pe_, &ppv_, &ppe_}) v->resize(16);
 }
 
 int SubsBuild::find(uint64_t h, const int* v, const int* e, int n) const {

@@ -106,6 +106,12 @@ class SubsBuild {
   std::vector<int> ppv_, ppe_;
 };
 
+// The sum of a for b in the sum of s, registered; returns whether it
+// repeats the old one. The fast build serves sums of s of fast_min terms or
+// more: below kSubsFastMin its fixed cost is more than the insertions save
+// (the tests give 1).
+inline constexpr int kSubsFastMin = 64;
+bool subs_from(State& S, int a, int b, int s, int fast_min);
 // Whether the terms ptb..nt just built repeat the sum of s term for term,
 // as the compaction will leave them.
 bool same_as_sum(const State& S, int ptb, int s);

@@ -178,8 +178,9 @@ void build(State& S, int a, int b, int s, Out& out) {
 // The fast build when it applies; false when it does not or would meet a
 // capacity or a report, with the store as it was (the term-by-term build
 // then runs and meets it in its own state).
-bool build_fast(State& S, int a, int b, int s) {
-  if (!S.fast_paths || !subs_fast_applies(S, a, b, s)) return false;
+bool build_fast(State& S, int a, int b, int s, int fast_min) {
+  if (!S.fast_paths || S.ise[s] - S.isb[s] + 1 < fast_min || !subs_fast_applies(S, a, b, s))
+    return false;
   // What the build may change before it commits: the tops, the peaks (the
   // power cache raises them; a peak past a capacity would end the next
   // newtrm at once) and the product record.
@@ -207,11 +208,13 @@ bool build_fast(State& S, int a, int b, int s) {
   return true;
 }
 
+}  // namespace
+
 // The new sum is built at the top in canonical order and registered as the
-// sum of s. Returns whether it repeats the old one.
-bool subs_into(State& S, int a, int b, int s) {
+// sum of s.
+bool subs_from(State& S, int a, int b, int s, int fast_min) {
   if (S.isb[s] == 0 || S.isb[a] == 0) bomb(S, 3, tag::subs1);
-  if (!build_fast(S, a, b, s)) {
+  if (!build_fast(S, a, b, s, fast_min)) {
     Insert out{S};
     build(S, a, b, s, out);
   }
@@ -220,7 +223,7 @@ bool subs_into(State& S, int a, int b, int s) {
   return same;
 }
 
-}  // namespace
+static bool subs_into(State& S, int a, int b, int s) { return subs_from(S, a, b, s, kSubsFastMin); }
 
 // Whether the terms ptb..nt just built repeat the sum of s term for term.
 bool same_as_sum(const State& S, int ptb, int s) {

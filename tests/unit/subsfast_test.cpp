@@ -38,6 +38,10 @@ std::string tag_of(F&& f) {
   return "";
 }
 
+// The substitution with the fast build for sums of any size (subs takes it
+// from kSubsFastMin terms).
+bool fast_always(State& S, int a, int b, int s) { return zyp::subs_from(S, a, b, s, 1); }
+
 // Powers of the replaced variable in the sum of s: mostly low, now and then
 // negative, and past the power cache's 30 (maxjp) when `high`.
 void set_powers(State& S, Gen& g, int s, int b, bool high) {
@@ -79,7 +83,7 @@ TEST(SubsFast, SubsLeavesTheStoreOfTheTermByTermBuild) {
     S->line = it;
     fast += zyp::subs_fast_applies(*S, A, b, V);
     auto R = std::make_unique<State>(*S);
-    const std::string ft = tag_of([&] { zyp::subs(*S, A, b, V); });
+    const std::string ft = tag_of([&] { zyp::subs_from(*S, A, b, V, 1); });
     const std::string rt = tag_of([&] { zypref::subs(*R, A, b, V); });
     ASSERT_EQ(ft, rt) << "iteration " << it;
     ASSERT_EQ(differences(*S, *R), "") << "iteration " << it << ", report " << ft;
@@ -131,7 +135,7 @@ TEST(SubsFast, SubsalLeavesTheStoreOfTheTermByTermExpansion) {
     S->line = it;
     const int before = S->ise[V] - S->isb[V];
     auto R = std::make_unique<State>(*S);
-    const std::string ft = tag_of([&] { zyp::subsal(*S, V); });
+    const std::string ft = tag_of([&] { zyp::subsal_by(*S, V, fast_always); });
     const std::string rt = tag_of([&] { zypref::subsal(*R, V); });
     ASSERT_EQ(ft, rt) << "iteration " << it;
     ASSERT_EQ(differences(*S, *R), "") << "iteration " << it;
@@ -173,7 +177,7 @@ TEST(SubsFast, StaleEntryAboveTheResult) {
     zyp::defsum(*S, V, first, S->nt);
     ASSERT_TRUE(zyp::subs_fast_applies(*S, A, 3, V)) << c.what;
     auto R = std::make_unique<State>(*S);
-    zyp::subs(*S, A, 3, V);
+    zyp::subs_from(*S, A, 3, V, 1);
     zypref::subs(*R, A, 3, V);
     EXPECT_EQ(differences(*S, *R), "") << c.what;
   }
@@ -205,16 +209,18 @@ std::string subst_script(Gen& g, bool wide) {
     return s + "\n";
   };
   const std::vector<std::string> base = {"e", "x", "y", "z"};
-  std::string s = "order e x y z\nmaxe = " + std::to_string(g.in(1, 6)) + "\n";
+  std::string s = "order e x y z\nmaxe = " + std::to_string(g.in(2, 7)) + "\n";
   if (g.chance(0.3)) s += "ndump = 1\n";
-  if (g.chance(0.3)) s += "np = 0\n";
+  if (!wide && g.chance(0.2)) s += "np = 0\n";
   s += "the derivative of x wrt e is xd\nthe derivative of xd wrt e is y\n";
   s += sum("b", g.in(1, 3), base) + sum("c", g.in(2, 12), base);
   s += sum("u", g.in(1, 3), {"e", "y", "z"});
   s += sum("w", g.in(1, 3), {"e", "x", "u"});  // names u: expanded
   s += sum("p", 1, {"x", "y"});                 // a pattern
+  s += "def g\n1\ne\nx\ny\nz\n\n";
+  if (g.chance(0.5)) s += "compute c = c * g\ncompute c = c * g\n";
   for (int k = g.in(3, 9); k > 0; --k) {
-    switch (g.in(0, 7)) {
+    switch (g.in(0, 8)) {
       case 0: s += "s b for x in c\n"; break;
       case 1: s += "s u for y in c\n"; break;
       case 2: s += "s b for p in c\n"; break;
@@ -222,24 +228,33 @@ std::string subst_script(Gen& g, bool wide) {
       case 4: s += "compute c = c * w\n"; break;
       case 5: s += sum("c", g.in(2, 10), {"e", "x", "y", "w", "u"}); break;
       case 6: s += "compute c = c * c\n"; break;
+      case 7: s += "compute c = c * g\ncompute c = c * g\n"; break;
       default: s += "s 2 for z in c\n"; break;
     }
   }
-  if (wide) s += "compute c = c * c\ncompute c = c * c\ns b for x in c\n";
+  if (wide) s += "compute c = c * c\ncompute c = c * c\ncompute c = c * c\ns b for x in c\n";
   return s + "print c\ncount n = c\nprint n\nend input\n";
 }
 
 TEST(SubsFast, WholeRunsGiveTheSameOutput) {
   Gen g(43);
-  int it = 0, wide = 0;
+  int it = 0, wide = 0, large = 0;
   const int reports = same_runs(
       300, [&] { return subst_script(g, it++ % 3 == 0); },
       [&](const std::string& out) {
         // A coefficient of 40 digits or more: beyond 128 bits.
         wide += std::regex_search(out, std::regex("[0-9]{40}"));
+        // The count printed last (of c's terms): kSubsFastMin or more, so
+        // that the substitutions into c took the fast build.
+        static const std::regex count(R"(\n +1 +([0-9]{1,6})\.? +e\^0\n)");
+        long n = 0;
+        for (std::sregex_iterator m(out.begin(), out.end(), count), e; m != e; ++m)
+          n = std::stol((*m)[1]);
+        large += n >= zyp::kSubsFastMin;
       });
   EXPECT_GT(reports, 0);
   EXPECT_LT(reports, 250);
+  EXPECT_GT(large, 15);
   if (std::string(zyptest::build_name()) == "big") {
     EXPECT_GT(wide, 10);
   }
