@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Differentiation and a two-term substitution at doubling sizes: s =
-# (1+t+x+y+z+w)^N built by products, then "di d = ds/dt" and "s b for x in u"
-# with b = 1 + y (u a copy of s), in zypreal and, when installed, in PARI/GP
-# (deriv(s, t) and subst(s, x, 1 + y) on the same polynomial). Prints the
-# whole-process times of zypreal and gp for the build plus both commands,
-# their ratio, and the instructions each command takes (its compaction
-# included) with their growth per doubling of the terms of s.
+# Differentiation and the substitutions at doubling sizes: s =
+# (1+t+x+y+z+w)^N built by products, then "di d = ds/dt" and, each into a
+# copy of s, a two-term sum b = 1 + y for x, the number 2 for z, a plain
+# variable q for y and q for the pattern p = x y, in zypreal and, when
+# installed, in PARI/GP (deriv, subst and substpol on the same polynomial).
+# Prints the whole-process times of zypreal and gp for the build plus all
+# the commands, their ratio, and the instructions each command takes (its
+# compaction included) with their growth per doubling of the terms of s.
 #
 #   bench/diffsub.sh [path/to/zypreal] [N ...]
 #
@@ -58,8 +59,15 @@ growth() {
   python3 -c "import math; print(f'{($1 / $2) ** (math.log(2) / math.log($3 / $4)):.2f}x')"
 }
 
-printf '%4s %8s | %8s %8s %7s | %12s %6s | %12s %6s\n' N terms zyp_s gp_s zyp/gp di_instr growth subs_instr growth
-prev=""
+# The commands counted, by their number among those that compact (after
+# the N products that build s and a copy): di, then each substitution into
+# a fresh copy of s.
+names=(di "s b for x" "s 2 for z" "s q for y" "s q for p")
+printf '%4s %8s | %8s %8s %7s |' N terms zyp_s gp_s zyp/gp
+for c in "${names[@]}"; do printf ' %15s %5s |' "$c" growth; done
+echo
+prev=()
+prev_terms=""
 for n in "${ns[@]}"; do
   terms=$(python3 -c "import math; print(math.comb($n + 5, 5))")
   cap=$((terms * 6 + 10000))
@@ -72,11 +80,19 @@ for n in "${ns[@]}"; do
     printf '1\nt\nx\ny\nz\nw\n\n'
     echo "def b"
     printf '1\ny\n\n'
+    echo "def p"
+    printf 'x y\n\n'
     echo "compute s = a"
     for ((k = 1; k < n; k++)); do echo "compute s = s * a"; done
     echo "compute u = s"
     echo "di d = ds/dt"
     echo "s b for x in u"
+    echo "compute v = s"
+    echo "s 2 for z in v"
+    echo "compute r = s"
+    echo "s q for y in r"
+    echo "compute m = s"
+    echo "s q for p in m"
     echo "count c = d"
     echo "count k = u"
     echo "np = 2"
@@ -91,26 +107,26 @@ for n in "${ns[@]}"; do
   if have gp; then
     cat > "$d/t.gp" <<GP
 s = (1+t+x+y+z+w)^$n; d = deriv(s, t); u = subst(s, x, 1 + y);
+v = subst(s, z, 2); r = subst(s, y, q); m = substpol(s, x*y, q);
 print(#variables(d), " ", #variables(u));
 quit
 GP
     read -r tg _ < <(cd "$d" && seconds gp -q -s 1G t.gp)
     ratio=$(python3 -c "print(f'{$tz / $tg:.2f}')")
   fi
-  di="-" su="-" gd="-" gs="-"
+  printf '%4s %8s | %8s %8s %7s |' "$n" "$terms" "$tz" "$tg" "$ratio"
   if [ "${INSTRUCTIONS:-1}" = 1 ]; then
-    # The commands that compact: N products (the copy first), the copy u,
-    # then di and s.
     (cd "$d" && valgrind --tool=callgrind --dump-after='*step_packed*' \
        --callgrind-out-file="$d/cg.out" "$zyp" "${args[@]}" -o /dev/null zypin > /dev/null 2>&1)
-    di=$(command_cost "$d" $((n + 2)))
-    su=$(command_cost "$d" $((n + 3)))
-    if [ -n "$prev" ]; then
-      read -r pterms pdi psu <<< "$prev"
-      gd=$(growth "$di" "$pdi" "$terms" "$pterms")
-      gs=$(growth "$su" "$psu" "$terms" "$pterms")
-    fi
-    prev="$terms $di $su"
+    costs=()
+    for k in 2 3 5 7 9; do costs+=("$(command_cost "$d" $((n + k)))"); done
+    for i in "${!costs[@]}"; do
+      g="-"
+      [ -n "$prev_terms" ] && g=$(growth "${costs[$i]}" "${prev[$i]}" "$terms" "$prev_terms")
+      printf ' %15s %5s |' "${costs[$i]}" "$g"
+    done
+    prev=("${costs[@]}")
+    prev_terms=$terms
   fi
-  printf '%4s %8s | %8s %8s %7s | %12s %6s | %12s %6s\n' "$n" "$terms" "$tz" "$tg" "$ratio" "$di" "$gd" "$su" "$gs"
+  echo
 done
