@@ -50,6 +50,9 @@ struct PowerCache {
   int ipe[kMaxPow + 2]{};
   // Makes a^e (e > 1) available; false when it is empty.
   bool get(State& S, int e);
+  // Whether get(S, e) forms powers at the top (else it answers at once:
+  // true for a power already made, false past an empty one).
+  bool forms(int e) const { return e > jp && !(ipb[jp] == 0 && jp > 1); }
 };
 
 // The fast build of subs (fastsubs.cpp). The term-by-term build inserts

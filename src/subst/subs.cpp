@@ -101,7 +101,7 @@ struct Accumulate {
   SubsBuild& B;
   void product(Coef c, bool scratch) { B.product(S, c, scratch); }
   bool power(PowerCache& pc, int e) {
-    if (e <= pc.jp || (pc.ipb[pc.jp] == 0 && pc.jp > 1)) return pc.get(S, e);
+    if (!pc.forms(e)) return pc.get(S, e);
     B.tops_as_built(S);
     const bool r = pc.get(S, e);
     B.tops_back(S);

@@ -183,6 +183,22 @@ TEST(SubsFast, StaleEntryAboveTheResult) {
   }
 }
 
+// A power that truncation leaves empty, asked for again by a later term:
+// the cache answers that it is empty, and both terms go.
+TEST(SubsFast, EmptyPowerAskedTwice) {
+  auto S = store_with_vars(3);
+  S->maxe = 3;
+  const int A = var(*S, "a"), V = var(*S, "s");
+  define(*S, A, {{q(1), {{2, 2}}}, {q(1), {{2, 3}}}});            // e^2 + e^3
+  define(*S, V, {{q(1), {{3, 2}}}, {q(2), {{3, 2}, {4, 1}}}});    // x^2 + 2 x^2 y
+  auto R = std::make_unique<State>(*S);
+  zyp::subs_from(*S, A, 3, V, 1);
+  zypref::subs(*R, A, 3, V);
+  EXPECT_EQ(stext(*S, V), stext(*R, V));
+  EXPECT_EQ(stext(*S, V), "0 v2^0");
+  EXPECT_EQ(differences(*S, *R), "");
+}
+
 // ---------------------------------------------------------------- whole runs
 
 // A random script of definitions that name each other (expanded when they
