@@ -12,129 +12,108 @@
 
 namespace zyp {
 
+bool PowerCache::get(State& S, int e) {
+  if (e < jp) return true;
+  if (ipb[jp] == 0 && jp > 1) return false;
+  if (e == jp) return true;
+
+  // The powers are formed at the top and copied to the scratch store;
+  // the term store is given back as it was, product record included.
+  const StoreMark m0 = mark(S);
+  const KProd kp0 = S.kp;
+  int cb, ce;  // current power in the term store
+  if (jp == 1) {
+    ntt = 0;
+    nft = 0;
+    cb = S.isb[a];
+    ce = S.ise[a];
+  } else {
+    cb = S.nt + 1;
+    for (int i = ipb[jp]; i <= ipe[jp]; ++i) {
+      newtrm(S);
+      S.cf[S.nt] = S.cft[i];
+      S.itb[S.nt] = S.itetop + 1;
+      int k = S.itetop;
+      for (int f = S.itbt[i]; f <= S.itet[i]; ++f) {
+        ++k;
+        slotcheck(S, k);
+        S.ivar[k] = S.ivart[f];
+        S.iexp[k] = S.iexpt[f];
+      }
+      settop(S, k);
+    }
+    ce = S.nt;
+  }
+  while (jp < e) {
+    const int pb = S.nt + 1;
+    mult(S, S.isb[a], S.ise[a], cb, ce);
+    if (S.nt < pb) {
+      // Empty: every higher power is empty as well.
+      ++jp;
+      ipb[jp] = 0;
+      release(S, m0);
+      S.kp = kp0;
+      return false;
+    }
+    ++jp;
+    if (jp > kMaxPow) bomb(S, 4, tag::maxjp);
+    ipb[jp] = ntt + 1;
+    for (int i = pb; i <= S.nt; ++i) {
+      if (ntt + 1 > S.NTERMT) bomb(S, 4, tag::NTERMT);
+      ++ntt;
+      S.cft[ntt] = S.cf[i];
+      S.itbt[ntt] = nft + 1;
+      for (int f = S.itb[i]; f <= S.ite[i]; ++f) {
+        if (nft + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
+        ++nft;
+        S.ivart[nft] = S.ivar[f];
+        S.iexpt[nft] = S.iexp[f];
+      }
+      S.itet[ntt] = nft;
+    }
+    ipe[jp] = ntt;
+    cb = pb;
+    ce = S.nt;
+  }
+  release(S, m0);
+  S.kp = kp0;
+  return true;
+}
+
 namespace {
 
-constexpr int kMaxPow = 30;  // highest power kept in the cache
 
-// Power of the truncation variable in term t (its first factor, if any).
-int pow2(const State& S, int t) {
-  const int k = S.itb[t];
-  return S.ivar[k] == 2 ? S.iexp[k] : 0;
-}
+// The term-by-term build: each product term inserted in order into the
+// result (prodtm, prodts).
+struct Insert {
+  State& S;
+  void product(Coef c, bool scratch) {
+    if (scratch) prodts(S, c);
+    else prodtm(S, c);
+  }
+  bool power(PowerCache& pc, int e) { return pc.get(S, e); }
+};
 
-// The same for scratch term t.
-int pow2t(const State& S, int t) {
-  const int k = S.itbt[t];
-  return S.ivart[k] == 2 ? S.iexpt[k] : 0;
-}
-
-// Powers a^2 .. a^jp of one many-term sum, held in the scratch store for
-// the duration of one subs call.
-struct PowerCache {
-  int a = 0;
-  int jp = 1;
-  int ntt = 0;  // scratch terms in use
-  int nft = 0;  // scratch factor slots in use
-  // One spare entry: an empty power may be marked one above the last cached.
-  int ipb[kMaxPow + 2]{};
-  int ipe[kMaxPow + 2]{};
-
-  // Makes a^e (e > 1) available; false when it is empty.
-  bool get(State& S, int e) {
-    if (e < jp) return true;
-    if (ipb[jp] == 0 && jp > 1) return false;
-    if (e == jp) return true;
-
-    // The powers are formed at the top and copied to the scratch store;
-    // the term store is given back as it was, product record included.
-    const StoreMark m0 = mark(S);
-    const KProd kp0 = S.kp;
-    int cb, ce;  // current power in the term store
-    if (jp == 1) {
-      ntt = 0;
-      nft = 0;
-      cb = S.isb[a];
-      ce = S.ise[a];
-    } else {
-      cb = S.nt + 1;
-      for (int i = ipb[jp]; i <= ipe[jp]; ++i) {
-        newtrm(S);
-        S.cf[S.nt] = S.cft[i];
-        S.itb[S.nt] = S.itetop + 1;
-        int k = S.itetop;
-        for (int f = S.itbt[i]; f <= S.itet[i]; ++f) {
-          ++k;
-          slotcheck(S, k);
-          S.ivar[k] = S.ivart[f];
-          S.iexp[k] = S.iexpt[f];
-        }
-        settop(S, k);
-      }
-      ce = S.nt;
-    }
-    while (jp < e) {
-      const int pb = S.nt + 1;
-      mult(S, S.isb[a], S.ise[a], cb, ce);
-      if (S.nt < pb) {
-        // Empty: every higher power is empty as well.
-        ++jp;
-        ipb[jp] = 0;
-        release(S, m0);
-        S.kp = kp0;
-        return false;
-      }
-      ++jp;
-      if (jp > kMaxPow) bomb(S, 4, tag::maxjp);
-      ipb[jp] = ntt + 1;
-      for (int i = pb; i <= S.nt; ++i) {
-        if (ntt + 1 > S.NTERMT) bomb(S, 4, tag::NTERMT);
-        ++ntt;
-        S.cft[ntt] = S.cf[i];
-        S.itbt[ntt] = nft + 1;
-        for (int f = S.itb[i]; f <= S.ite[i]; ++f) {
-          if (nft + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
-          ++nft;
-          S.ivart[nft] = S.ivar[f];
-          S.iexpt[nft] = S.iexp[f];
-        }
-        S.itet[ntt] = nft;
-      }
-      ipe[jp] = ntt;
-      cb = pb;
-      ce = S.nt;
-    }
-    release(S, m0);
-    S.kp = kp0;
-    return true;
+// The fast build: the same products taken by SubsBuild. The power cache
+// forms its powers at the top the term-by-term build would have.
+struct Accumulate {
+  State& S;
+  SubsBuild& B;
+  void product(Coef c, bool scratch) { B.product(S, c, scratch); }
+  bool power(PowerCache& pc, int e) {
+    if (!pc.forms(e)) return pc.get(S, e);
+    B.tops_as_built(S);
+    const bool r = pc.get(S, e);
+    B.tops_back(S);
+    return r;
   }
 };
 
-// Whether the terms ptb..nt just built repeat the sum of s term for term.
-bool same_as_sum(const State& S, int ptb, int s) {
-  // The new terms as the compaction will leave them: zero terms dropped,
-  // and the zero sum when nothing is left.
-  int t = S.isb[s];
-  bool any = false;
-  for (int i = ptb; i <= S.nt; ++i) {
-    if (coef_zero_pack(S.cf[i])) continue;
-    any = true;
-    if (t > S.ise[s]) return false;
-    if (coef_cmp(S.cf[i], S.cf[t]) != 0) return false;
-    if (S.ite[i] - S.itb[i] != S.ite[t] - S.itb[t]) return false;
-    for (int k = S.itb[i], j = S.itb[t]; k <= S.ite[i]; ++k, ++j)
-      if (S.ivar[k] != S.ivar[j] || S.iexp[k] != S.iexp[j]) return false;
-    ++t;
-  }
-  if (!any) return S.isb[s] == S.ise[s] && coef_zero_pack(S.cf[S.isb[s]]);
-  return t == S.ise[s] + 1;
-}
-
 // The sum of a for variable b in the sum of s: every term t*b^e becomes
-// t*(sum of a)^e, truncated at maxe. The result is built in canonical order
-// by prodtm/prodts and registered as the new sum of s. Returns whether the
-// new sum repeats the old one.
-bool subs_into(State& S, int a, int b, int s) {
-  if (S.isb[s] == 0 || S.isb[a] == 0) bomb(S, 3, tag::subs1);
+// t*(sum of a)^e, truncated at maxe. The product terms go to `out` in
+// canonical order of s's terms and a's (or its power's) terms.
+template <class Out>
+void build(State& S, int a, int b, int s, Out& out) {
   PowerCache pc;
   pc.a = a;
   const bool one = S.isb[a] == S.ise[a];
@@ -156,7 +135,7 @@ bool subs_into(State& S, int a, int b, int s) {
           S.kp.rfb = S.itb[u];
           S.kp.rfe = S.ite[u];
           if (static_cast<long long>(pow2(S, u)) + pt > S.maxe) break;
-          prodtm(S, coef_mul(S, S.cf[t], S.cf[u]));
+          out.product(coef_mul(S, S.cf[t], S.cf[u]), false);
         }
         done = true;
       } else if (one) {
@@ -173,15 +152,15 @@ bool subs_into(State& S, int a, int b, int s) {
         }
         S.kp.rfb = 1;
         S.kp.rfe = n;
-        prodts(S, coef_powmul(S, S.cf[t], S.cf[u], e, tag::subs2));
+        out.product(coef_powmul(S, S.cf[t], S.cf[u], e, tag::subs2), true);
       } else if (e > 1) {
         done = true;
-        if (!pc.get(S, e)) break;
+        if (!out.power(pc, e)) break;
         for (int v = pc.ipb[e]; v <= pc.ipe[e]; ++v) {
           S.kp.rfb = S.itbt[v];
           S.kp.rfe = S.itet[v];
           if (static_cast<long long>(pow2t(S, v)) + pt > S.maxe) break;
-          prodts(S, coef_mul(S, S.cf[t], S.cft[v]));
+          out.product(coef_mul(S, S.cf[t], S.cft[v]), true);
         }
       } else if (S.np >= 2) {
         wline(S, "  " + msg_name(S, b) + " occurs to a negative power in " +
@@ -191,15 +170,80 @@ bool subs_into(State& S, int a, int b, int s) {
     if (!done) {
       S.kp.lskip = 0;
       S.kp.rfb = 0;
-      prodtm(S, S.cf[t]);
+      out.product(S.cf[t], false);
     }
+  }
+}
+
+// The fast build when it applies; false when it does not or would meet a
+// capacity or a report, with the store as it was (the term-by-term build
+// then runs and meets it in its own state).
+bool build_fast(State& S, int a, int b, int s, int fast_min) {
+  if (!S.fast_paths || S.ise[s] - S.isb[s] + 1 < fast_min || !subs_fast_applies(S, a, b, s))
+    return false;
+  // What the build may change before it commits: the tops, the peaks (the
+  // power cache raises them; a peak past a capacity would end the next
+  // newtrm at once) and the product record.
+  const StoreMark m = mark(S);
+  const int maxnt = S.maxnt, maxite = S.maxite;
+  const KProd kp = S.kp;
+  auto give_back = [&] {
+    release(S, m);
+    S.maxnt = maxnt;
+    S.maxite = maxite;
+    S.kp = kp;
+  };
+  SubsBuild B(S);
+  try {
+    Accumulate out{S, B};
+    build(S, a, b, s, out);
+  } catch (const Bombed&) {
+    give_back();
+    return false;
+  } catch (const SubsBuild::Fallback&) {
+    give_back();
+    return false;
+  }
+  B.commit(S);
+  return true;
+}
+
+}  // namespace
+
+// The new sum is built at the top in canonical order and registered as the
+// sum of s.
+bool subs_from(State& S, int a, int b, int s, int fast_min) {
+  if (S.isb[s] == 0 || S.isb[a] == 0) bomb(S, 3, tag::subs1);
+  if (!build_fast(S, a, b, s, fast_min)) {
+    Insert out{S};
+    build(S, a, b, s, out);
   }
   const bool same = same_as_sum(S, S.kp.ptb, s);
   defsum(S, s, S.kp.ptb, S.nt);
   return same;
 }
 
-}  // namespace
+static bool subs_into(State& S, int a, int b, int s) { return subs_from(S, a, b, s, kSubsFastMin); }
+
+// Whether the terms ptb..nt just built repeat the sum of s term for term.
+bool same_as_sum(const State& S, int ptb, int s) {
+  // The new terms as the compaction will leave them: zero terms dropped,
+  // and the zero sum when nothing is left.
+  int t = S.isb[s];
+  bool any = false;
+  for (int i = ptb; i <= S.nt; ++i) {
+    if (coef_zero_pack(S.cf[i])) continue;
+    any = true;
+    if (t > S.ise[s]) return false;
+    if (coef_cmp(S.cf[i], S.cf[t]) != 0) return false;
+    if (S.ite[i] - S.itb[i] != S.ite[t] - S.itb[t]) return false;
+    for (int k = S.itb[i], j = S.itb[t]; k <= S.ite[i]; ++k, ++j)
+      if (S.ivar[k] != S.ivar[j] || S.iexp[k] != S.iexp[j]) return false;
+    ++t;
+  }
+  if (!any) return S.isb[s] == S.ise[s] && coef_zero_pack(S.cf[S.isb[s]]);
+  return t == S.ise[s] + 1;
+}
 
 void subs(State& S, int a, int b, int s) { subs_into(S, a, b, s); }
 
@@ -232,7 +276,7 @@ static bool regenerates(const State& S, int w, bool again) {
   return false;
 }
 
-void subsal(State& S, int v) {
+void subsal_by(State& S, int v, SubsInto into) {
   for (bool again = false;; again = true) {
     int w = 0, tw = 0, kw = 0;
     for (int t = S.isb[v]; t <= S.ise[v] && w == 0; ++t)
@@ -267,9 +311,11 @@ void subsal(State& S, int v) {
     // a zero or negative power of a many-term sum is never expanded (subs
     // copies its term, with its message), so the rescan would find it again.
     const bool negative_power = S.iexp[kw] <= 0 && S.ise[w] > S.isb[w];
-    if (subs_into(S, w, w, v))
+    if (into(S, w, w, v))
       bomb(S, 3, negative_power ? tag::subsal1 : tag::subsal2);
   }
 }
+
+void subsal(State& S, int v) { subsal_by(S, v, subs_into); }
 
 }  // namespace zyp
