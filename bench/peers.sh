@@ -238,6 +238,19 @@ print(round(float(v.replace('D', 'E'))))" "$d/zypout")
     "Symbols x,y,z,t,u;\nLocal f = (1+x+y+2*z^2+3*t^3+5*u^5)^$k;\nLocal g = (1+u+t+2*z^2+3*y^3+5*x^5)^$k;\n.sort\nLocal h = f*g;\n.end\n"
 done
 
+# ---- other commands beside gp: Taylor expansion, differentiation and the
+# substitutions at doubling sizes (bench/taylor.sh, bench/diffsub.sh, with
+# their instruction counts when INSTRUCTIONS=1); OTHERS=0 leaves them out.
+if [ "${OTHERS:-1}" != 0 ]; then
+  here=$(dirname "$(realpath "$0")")
+  echo
+  echo "taylor s in t to order 4:"
+  INSTRUCTIONS=${INSTRUCTIONS:-0} "$here/taylor.sh" "$zyp"
+  echo
+  echo "differentiation and substitution:"
+  INSTRUCTIONS=${INSTRUCTIONS:-0} "$here/diffsub.sh" "$zyp"
+fi
+
 # ---- threads: the speed-up per thread count, side by side in one run.
 # Fateman's product for the largest N above and the sparse product
 # (1+x+y+2z^2+3t^3+5u^5)^12 * (1+u+t+2z^2+3y^3+5x^5)^12, in zypreal and in
