@@ -244,6 +244,7 @@ bool phase1_fast(State& S, int ib, int& ie) {
 // the call that fills it.
 struct OrderWork {
   std::vector<int> idx;    // the terms to sort, then sorted
+  std::vector<int> tmp;    // the other buffer of the threaded sort
   std::vector<Coef> sums;  // per group of like terms: its coefficient
   std::vector<int> heads;  // per group: its first term
   std::vector<int> ends;   // per group: the head's first and last slot
@@ -256,6 +257,48 @@ struct OrderWork {
 OrderWork& work_of(State& S) {
   if (!S.order_work) [[unlikely]] make_work(S);
   return *static_cast<OrderWork*>(S.order_work.get());
+}
+
+// Sums of this many terms or more are sorted on the run's threads.
+constexpr size_t kSortThreadsMin = size_t{1} << 15;
+
+// idx sorted stably by `less`, on S.threads threads when it is long:
+// pieces sorted stably each, then merged pairwise; a merge takes the left
+// piece's element first on a tie, so the result is the one stable order,
+// whatever the number of threads. `less` must not throw.
+template <class Less>
+void stable_sort_on_threads(const State& S, std::vector<int>& idx, std::vector<int>& tmp,
+                            Less less) {
+  const size_t n = idx.size();
+  const size_t grain = S.thread_pairs != 0 ? S.thread_pairs : kSortThreadsMin;
+  if (S.threads < 2 || n < grain || n < 4) {
+    std::stable_sort(idx.begin(), idx.end(), less);
+    return;
+  }
+  size_t pieces = 1;
+  while (pieces < static_cast<size_t>(S.threads) && pieces * 2 <= n / 2) pieces *= 2;
+  auto bound = [&](size_t k) { return n * k / pieces; };
+  run_threads(S.threads, static_cast<int>(pieces), [&](int, int k) {
+    const size_t q = static_cast<size_t>(k);
+    std::stable_sort(idx.begin() + static_cast<std::ptrdiff_t>(bound(q)),
+                     idx.begin() + static_cast<std::ptrdiff_t>(bound(q + 1)), less);
+  });
+  tmp.resize(n);
+  std::vector<int>* from = &idx;
+  std::vector<int>* to = &tmp;
+  for (size_t width = 1; width < pieces; width *= 2) {
+    const int merges = static_cast<int>(pieces / (2 * width));
+    run_threads(S.threads, merges, [&](int, int m) {
+      const size_t q = static_cast<size_t>(m) * 2 * width;
+      const auto lo = static_cast<std::ptrdiff_t>(bound(q));
+      const auto mid = static_cast<std::ptrdiff_t>(bound(q + width));
+      const auto hi = static_cast<std::ptrdiff_t>(bound(q + 2 * width));
+      std::merge(from->begin() + lo, from->begin() + mid, from->begin() + mid,
+                 from->begin() + hi, to->begin() + lo, less);
+    });
+    std::swap(from, to);
+  }
+  if (from != &idx) idx.swap(tmp);
 }
 
 // Phase 2 as one stable sort: the terms in canonical order, like terms
@@ -276,8 +319,7 @@ bool phase2_fast(State& S, int ib, int& ie) {
   idx.push_back(ib);  // the first term stays whatever its coefficient
   for (int i = ib + 1; i <= ie; ++i)
     if (!coef_zero_order(S.cf[i])) idx.push_back(i);
-  std::stable_sort(idx.begin(), idx.end(),
-                   [&](int a, int b) { return cmptrm(S, a, b) > 0; });
+  stable_sort_on_threads(S, idx, W.tmp, [&S](int a, int b) { return cmptrm(S, a, b) > 0; });
   // Groups of like terms: the first keeps its factors, the others' shares
   // are added to it in term order (a stable sort keeps that order).
   std::vector<Coef>& sums = W.sums;

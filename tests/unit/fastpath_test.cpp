@@ -120,6 +120,7 @@ TEST(FastPath, RepeatedProductsAsInAPower) {
 
 // ---------------------------------------------------------------- order
 
+// The ordering against the insertion, on one thread and on threads.
 TEST(FastPath, OrderLeavesTheStoreOfTheInsertion) {
   Gen g(23);
   int fast_bombs = 0;
@@ -152,6 +153,12 @@ TEST(FastPath, OrderLeavesTheStoreOfTheInsertion) {
       continue;
     S->line = it;
     auto R = std::make_unique<State>(*S);
+    // One sum in ten is sorted on threads, in pieces of any length (a
+    // region each: slow on a busy machine, so not more).
+    if (it % 10 == 1) {
+      S->threads = kThreadCounts[(it / 10) % 3];
+      S->thread_pairs = 1;
+    }
     const bool fb = bombs([&] { zyp::order(*S, V); });
     const bool rb = bombs([&] { zypref::order(*R, V); });
     ASSERT_EQ(fb, rb) << "iteration " << it;
