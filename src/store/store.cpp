@@ -93,20 +93,30 @@ inline int factors_to_scratch(State& S, int i, int k) {
 // copy and each term's slot range is its scratch range moved by F0.
 void scratch_to_store(State& S, int f, int e, int T0, int F0) {
   if (e <= f) return;
-  const size_t n = static_cast<size_t>(e - f);
-  std::memcpy(&S.cf[static_cast<size_t>(T0 + f)], &S.cft[static_cast<size_t>(f)], n * sizeof(Coef));
+  Coef* cf = S.cf.data() + T0;
   int* itb = S.itb.data() + T0;
   int* ite = S.ite.data() + T0;
+  const Coef* ct = S.cft.data();
   const int* tb = S.itbt.data();
   const int* te = S.itet.data();
   for (int t = f; t < e; ++t) {
+    cf[t] = ct[t];
     itb[t] = F0 + tb[t];
     ite[t] = F0 + te[t];
   }
   const int kb = tb[f], ke = te[e - 1];
+  int* va = S.ivar.data() + F0;
+  int* ex = S.iexp.data() + F0;
+  if (ke - kb < 32) {  // a few slots: no call
+    for (int k = kb; k <= ke; ++k) {
+      va[k] = S.ivart[static_cast<size_t>(k)];
+      ex[k] = S.iexpt[static_cast<size_t>(k)];
+    }
+    return;
+  }
   const size_t len = static_cast<size_t>(ke - kb + 1);
-  std::memcpy(&S.ivar[static_cast<size_t>(F0 + kb)], &S.ivart[static_cast<size_t>(kb)], len * sizeof(int));
-  std::memcpy(&S.iexp[static_cast<size_t>(F0 + kb)], &S.iexpt[static_cast<size_t>(kb)], len * sizeof(int));
+  std::memcpy(va + kb, &S.ivart[static_cast<size_t>(kb)], len * sizeof(int));
+  std::memcpy(ex + kb, &S.iexpt[static_cast<size_t>(kb)], len * sizeof(int));
 }
 
 // The sum of v into the scratch store (ntt terms, nf slots), or false
