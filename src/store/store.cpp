@@ -266,6 +266,16 @@ void set_count(State& S, int V, int c) {
 
 namespace {
 
+// Puts the zero term right after term T and slot F as the sum of v.
+inline void zero_sum(State& S, int v, int& T, int& F) {
+  ++T;
+  ++F;
+  S.isb[v] = S.ise[v] = T;
+  S.cf[T] = coef_zero();
+  S.itb[T] = S.ite[T] = F;
+  constant_factor(S, F);
+}
+
 // Packs the sum of v right after term T and slot F through the scratch
 // store: zero terms and zero powers dropped, a term left without factors
 // given the constant factor, an empty sum made the zero term.
@@ -292,12 +302,7 @@ void pack_sum(State& S, int v, int& T, int& F) {
     }
   }
   if (nf == 0) {
-    ++T;
-    ++F;
-    S.isb[v] = S.ise[v] = T;
-    S.cf[T] = coef_zero();
-    S.itb[T] = S.ite[T] = F;
-    constant_factor(S, F);
+    zero_sum(S, v, T, F);
     return;
   }
   S.isb[v] = T + 1;
@@ -389,6 +394,12 @@ void pack(State& S) {
   for (int j = m; j <= S.ns; ++j) {
     const int v = S.iosi[j];
     if (v <= 0) bomb(S, 3, tag::pack6);
+    // A one-term sum whose term is zero (a work sum left empty) becomes
+    // the zero term: the rebuild keeps nothing of it in the scratch store.
+    if (S.fast_paths && S.isb[v] == S.ise[v] && coef_zero_pack(S.cf[S.isb[v]])) {
+      zero_sum(S, v, T, F);
+      continue;
+    }
     if (S.fast_paths && pack_clean(S, v, T, F)) continue;
     pack_sum(S, v, T, F);
   }
