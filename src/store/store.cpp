@@ -50,6 +50,75 @@ int kept_slots(const State& S, int i) {
   return k == 0 ? 1 : k;
 }
 
+// Term i's kept factors to the scratch store after slot k; returns the
+// last slot written. A slot past NTOTT ends the run with "NTOTT" before it
+// is written. While the whole term fits, its slots are copied without a
+// check up to the first zero power (a product's terms have none).
+inline int factors_to_scratch(State& S, int i, int k) {
+  const int kb = S.itb[i], ke = S.ite[i];
+  const int* va = S.ivar.data();
+  const int* ex = S.iexp.data();
+  const int k0 = k;
+  int s = kb;
+  if (ke - kb < S.NTOTT - k) {
+    int* vt = S.ivart.data();
+    int* et = S.iexpt.data();
+    for (; s <= ke; ++s) {
+      const int e = ex[s];
+      if (e == 0) break;
+      ++k;
+      vt[k] = va[s];
+      et[k] = e;
+    }
+    if (s > ke && k > k0) return k;
+  }
+  for (; s <= ke; ++s) {
+    if (ex[s] == 0) continue;
+    if (k + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
+    ++k;
+    S.ivart[k] = va[s];
+    S.iexpt[k] = ex[s];
+  }
+  if (k == k0) {
+    if (k + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
+    ++k;
+    S.ivart[k] = 2;
+    S.iexpt[k] = 0;
+  }
+  return k;
+}
+
+// Scratch terms f..e - 1 back to the store after term T0 and slot F0. The
+// scratch slots lie back to back in term order, so the slots go in one
+// copy and each term's slot range is its scratch range moved by F0.
+void scratch_to_store(State& S, int f, int e, int T0, int F0) {
+  if (e <= f) return;
+  Coef* cf = S.cf.data() + T0;
+  int* itb = S.itb.data() + T0;
+  int* ite = S.ite.data() + T0;
+  const Coef* ct = S.cft.data();
+  const int* tb = S.itbt.data();
+  const int* te = S.itet.data();
+  for (int t = f; t < e; ++t) {
+    cf[t] = ct[t];
+    itb[t] = F0 + tb[t];
+    ite[t] = F0 + te[t];
+  }
+  const int kb = tb[f], ke = te[e - 1];
+  int* va = S.ivar.data() + F0;
+  int* ex = S.iexp.data() + F0;
+  if (ke - kb < 32) {  // a few slots: no call
+    for (int k = kb; k <= ke; ++k) {
+      va[k] = S.ivart[static_cast<size_t>(k)];
+      ex[k] = S.iexpt[static_cast<size_t>(k)];
+    }
+    return;
+  }
+  const size_t len = static_cast<size_t>(ke - kb + 1);
+  std::memcpy(va + kb, &S.ivart[static_cast<size_t>(kb)], len * sizeof(int));
+  std::memcpy(ex + kb, &S.iexpt[static_cast<size_t>(kb)], len * sizeof(int));
+}
+
 // The sum of v into the scratch store (ntt terms, nf slots), or false
 // when the loops below are to do it.
 bool to_scratch_on_threads(State& S, int v, int& ntt, int& nf) {
@@ -80,6 +149,7 @@ bool to_scratch_on_threads(State& S, int v, int& ntt, int& nf) {
     slots[p + 1] += slots[p];
   }
   if (terms[np] > S.NTERMT || slots[np] > S.NTOTT) return false;
+  // Every slot fits: factors_to_scratch never ends the run here.
   run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
     int f, e;
     range(static_cast<size_t>(p), f, e);
@@ -90,17 +160,7 @@ bool to_scratch_on_threads(State& S, int v, int& ntt, int& nf) {
       ++t;
       S.cft[t] = S.cf[i];
       S.itbt[t] = k + 1;
-      for (int s = S.itb[i]; s <= S.ite[i]; ++s) {
-        if (S.iexp[s] == 0) continue;
-        ++k;
-        S.ivart[k] = S.ivar[s];
-        S.iexpt[k] = S.iexp[s];
-      }
-      if (k < S.itbt[t]) {
-        ++k;
-        S.ivart[k] = 2;
-        S.iexpt[k] = 0;
-      }
+      k = factors_to_scratch(S, i, k);
       S.itet[t] = k;
     }
   });
@@ -110,29 +170,21 @@ bool to_scratch_on_threads(State& S, int v, int& ntt, int& nf) {
 }
 
 // The ntt terms of the scratch store back to the store after term T and
-// slot F (both moved past them), or false when the loop below is to do it.
-bool from_scratch_on_threads(State& S, int ntt, int& T, int& F) {
+// slot F (both moved past them), in pieces on threads for a large sum.
+void from_scratch(State& S, int ntt, int& T, int& F) {
   const size_t np = pack_pieces(S, static_cast<size_t>(ntt));
-  if (np == 0) return false;
-  const int T0 = T, F0 = F;
-  run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
-    const size_t q = static_cast<size_t>(p);
-    const int f = 1 + static_cast<int>(static_cast<size_t>(ntt) * q / np);
-    const int e = 1 + static_cast<int>(static_cast<size_t>(ntt) * (q + 1) / np);
-    for (int n = f; n < e; ++n) {
-      const int t = T0 + n;
-      S.cf[t] = S.cft[n];
-      S.itb[t] = F0 + S.itbt[n];
-      for (int k = S.itbt[n]; k <= S.itet[n]; ++k) {
-        S.ivar[F0 + k] = S.ivart[k];
-        S.iexp[F0 + k] = S.iexpt[k];
-      }
-      S.ite[t] = F0 + S.itet[n];
-    }
-  });
-  T = T0 + ntt;
-  F = F0 + S.itet[ntt];
-  return true;
+  if (np == 0) {
+    scratch_to_store(S, 1, ntt + 1, T, F);
+  } else {
+    run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
+      const size_t q = static_cast<size_t>(p);
+      const int f = 1 + static_cast<int>(static_cast<size_t>(ntt) * q / np);
+      const int e = 1 + static_cast<int>(static_cast<size_t>(ntt) * (q + 1) / np);
+      scratch_to_store(S, f, e, T, F);
+    });
+  }
+  T += ntt;
+  F += S.itet[ntt];
 }
 
 }  // namespace
@@ -214,56 +266,47 @@ void set_count(State& S, int V, int c) {
 
 namespace {
 
+// Puts the zero term right after term T and slot F as the sum of v.
+inline void zero_sum(State& S, int v, int& T, int& F) {
+  ++T;
+  ++F;
+  S.isb[v] = S.ise[v] = T;
+  S.cf[T] = coef_zero();
+  S.itb[T] = S.ite[T] = F;
+  constant_factor(S, F);
+}
+
 // Packs the sum of v right after term T and slot F through the scratch
 // store: zero terms and zero powers dropped, a term left without factors
 // given the constant factor, an empty sum made the zero term.
 void pack_sum(State& S, int v, int& T, int& F) {
   int ntt = 0, nf = 0;
   if (!to_scratch_on_threads(S, v, ntt, nf)) {
-    for (int i = S.isb[v]; i <= S.ise[v]; ++i) {
+    // A product lays its slots out in the order it made its terms, not in
+    // term order: the slots of a term some way ahead are fetched early.
+    constexpr int kAhead = 96;
+    const int b = S.isb[v], e = S.ise[v];
+    for (int i = b; i <= e; ++i) {
+      if (i + kAhead <= e) {
+        const int ka = S.itb[i + kAhead];
+        __builtin_prefetch(&S.ivar[static_cast<size_t>(ka)]);
+        __builtin_prefetch(&S.iexp[static_cast<size_t>(ka)]);
+      }
       if (coef_zero_pack(S.cf[i])) continue;
       ++ntt;
       if (ntt > S.NTERMT) bomb(S, 4, tag::NTERMT);
       S.cft[ntt] = S.cf[i];
       S.itbt[ntt] = nf + 1;
-      for (int k = S.itb[i]; k <= S.ite[i]; ++k) {
-        if (S.iexp[k] == 0) continue;
-        if (nf + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
-        ++nf;
-        S.ivart[nf] = S.ivar[k];
-        S.iexpt[nf] = S.iexp[k];
-      }
-      if (nf < S.itbt[ntt]) {
-        if (nf + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
-        ++nf;
-        S.ivart[nf] = 2;
-        S.iexpt[nf] = 0;
-      }
+      nf = factors_to_scratch(S, i, nf);
       S.itet[ntt] = nf;
     }
   }
   if (nf == 0) {
-    ++T;
-    ++F;
-    S.isb[v] = S.ise[v] = T;
-    S.cf[T] = coef_zero();
-    S.itb[T] = S.ite[T] = F;
-    constant_factor(S, F);
+    zero_sum(S, v, T, F);
     return;
   }
   S.isb[v] = T + 1;
-  if (!from_scratch_on_threads(S, ntt, T, F))
-    for (int n = 1; n <= ntt; ++n) {
-      ++T;
-      S.cf[T] = S.cft[n];
-      S.itb[T] = F + 1;
-      for (int k = S.itbt[n]; k <= S.itet[n]; ++k) {
-        ++F;
-        S.ivar[F] = S.ivart[k];
-        S.iexp[F] = S.iexpt[k];
-      }
-      S.ite[T] = F;
-    }
+  from_scratch(S, ntt, T, F);
   S.ise[v] = T;
 }
 
@@ -351,6 +394,12 @@ void pack(State& S) {
   for (int j = m; j <= S.ns; ++j) {
     const int v = S.iosi[j];
     if (v <= 0) bomb(S, 3, tag::pack6);
+    // A one-term sum whose term is zero (a work sum left empty) becomes
+    // the zero term: the rebuild keeps nothing of it in the scratch store.
+    if (S.fast_paths && S.isb[v] == S.ise[v] && coef_zero_pack(S.cf[S.isb[v]])) {
+      zero_sum(S, v, T, F);
+      continue;
+    }
     if (S.fast_paths && pack_clean(S, v, T, F)) continue;
     pack_sum(S, v, T, F);
   }
