@@ -238,9 +238,10 @@ print(round(float(v.replace('D', 'E'))))" "$d/zypout")
     "Symbols x,y,z,t,u;\nLocal f = (1+x+y+2*z^2+3*t^3+5*u^5)^$k;\nLocal g = (1+u+t+2*z^2+3*y^3+5*x^5)^$k;\n.sort\nLocal h = f*g;\n.end\n"
 done
 
-# ---- other commands beside gp: Taylor expansion, differentiation and the
-# substitutions at doubling sizes (bench/taylor.sh, bench/diffsub.sh, with
-# their instruction counts when INSTRUCTIONS=1); OTHERS=0 leaves them out.
+# ---- other commands beside gp: Taylor expansion, differentiation, the
+# substitutions and reading and writing a sum at doubling sizes
+# (bench/taylor.sh, bench/diffsub.sh, bench/commands.sh, with their
+# instruction counts when INSTRUCTIONS=1); OTHERS=0 leaves them out.
 if [ "${OTHERS:-1}" != 0 ]; then
   here=$(dirname "$(realpath "$0")")
   echo
@@ -249,6 +250,9 @@ if [ "${OTHERS:-1}" != 0 ]; then
   echo
   echo "differentiation and substitution:"
   INSTRUCTIONS=${INSTRUCTIONS:-0} "$here/diffsub.sh" "$zyp"
+  echo
+  echo "text read and write (a def list and print):"
+  INSTRUCTIONS=${INSTRUCTIONS:-0} "$here/commands.sh" "$zyp"
 fi
 
 # ---- threads: the speed-up per thread count, side by side in one run.

@@ -44,8 +44,8 @@ struct Caps {
 inline constexpr Caps kDefaultCaps{};
 
 // Zero-filled blocks of memory (driver/memory.cpp): large ones mapped on
-// their own, in huge pages where the system has them. block_free takes the
-// size block_alloc was given. block_alloc throws std::bad_alloc.
+// their own. block_free takes the size block_alloc was given. block_alloc
+// throws std::bad_alloc.
 void* block_alloc(size_t bytes);
 void block_free(void* p, size_t bytes);
 
