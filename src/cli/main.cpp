@@ -376,7 +376,7 @@ static int program_main(int argc, char** argv) {
   // opened, not cut: an old file keeps its text until the run's first
   // output to it. The exports are opened before the output file, so that
   // an export that cannot be made leaves the output file as it was.
-  ExportFile exports[] = {{"--json", cl.json}, {"--tex", cl.tex}, {"--expr", cl.expr}};
+  ExportFile exports[] = {{"--json", cl.json, {}}, {"--tex", cl.tex, {}}, {"--expr", cl.expr, {}}};
   std::vector<std::string> outputs = {cl.output};
   for (const ExportFile& x : exports)
     if (!x.name.empty()) outputs.push_back(x.name);
