@@ -352,6 +352,29 @@ int skip_ahead(State& S, int sv, int nterms, const int* xs, int m, bool fixed, i
   Snap first, prev, at_peak, at_mult;
   take(S, w, first);
   const int maxnt0 = S.maxnt, maxite0 = S.maxite;
+  // The term entries above the tops that the stand-in run may write: those
+  // up to the run's highest top hold what earlier commands left (a dump
+  // shows them), those above it were never written. Put back as they were
+  // when the store goes back to the first term's layout.
+  struct Kept {
+    Coef cf;
+    int b, e;
+  };
+  const int nt_first = S.nt;
+  std::vector<Kept> kept;
+  for (int t = nt_first + 1; t <= maxnt0; ++t) kept.push_back({S.cf[t], S.itb[t], S.ite[t]});
+  int written = S.nt;  // the highest term entry the stand-in run writes
+  auto put_back_entries = [&] {
+    // (a step that ends the run may have written the entry above its top)
+    const int last = std::min(written + 4, static_cast<int>(S.cf.size()) - 1);
+    for (int t = nt_first + 1; t <= last; ++t) {
+      const bool old = t <= maxnt0;
+      const Kept k = old ? kept[static_cast<size_t>(t - nt_first - 1)] : Kept{Coef{}, 0, 0};
+      S.cf[t] = k.cf;
+      S.itb[t] = k.b;
+      S.ite[t] = k.e;
+    }
+  };
   OutputSink sink = std::move(S.sink);
   S.sink = nullptr;
 
@@ -378,7 +401,9 @@ int skip_ahead(State& S, int sv, int nterms, const int* xs, int m, bool fixed, i
       S.maxnt = S.nt;
       S.maxite = S.itetop;
       bool multiplied = false;
-      if (!expand_term(S, sv, n, xs, m, fixed, xfree, multiplied)) continue;
+      const bool kept_term = expand_term(S, sv, n, xs, m, fixed, xfree, multiplied);
+      written = std::max(written, S.maxnt);
+      if (!kept_term) continue;
       const long long local_nt = S.maxnt + dt, local_ite = S.maxite + df;
       // a0 as addsum reads it
       a0.clear();
@@ -435,6 +460,7 @@ int skip_ahead(State& S, int sv, int nterms, const int* xs, int m, bool fixed, i
       // the stand-in's addsum: the same registry moves
       zerotm(S);
       defsum(S, 1, S.nt, S.nt);
+      written = std::max(written, std::max(S.nt, S.maxnt));
     }
   } catch (const Bombed&) {
     ok = false;
@@ -444,9 +470,11 @@ int skip_ahead(State& S, int sv, int nterms, const int* xs, int m, bool fixed, i
     ok = false;
   }
   S.sink = std::move(sink);
+  written = std::max(written, std::max(S.nt, S.maxnt));
   if (ok && i_peak == 0) {
     // no later term was kept: the store stays as the first term left it
     res.back_to(0);
+    put_back_entries();
     lay(S, w, first, &res);
     S.maxnt = maxnt0;
     S.maxite = maxite0;
@@ -454,6 +482,7 @@ int skip_ahead(State& S, int sv, int nterms, const int* xs, int m, bool fixed, i
   }
   if (!ok) {
     res.back_to(0);
+    put_back_entries();
     lay(S, w, first, &res);
     S.maxnt = maxnt0;
     S.maxite = maxite0;

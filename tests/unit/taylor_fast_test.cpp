@@ -178,6 +178,41 @@ TEST(TaylorFast, LargeExplicitSums) {
     }
 }
 
+// A step of the stand-in run that the loop never reaches writes term
+// entries above the first term's tops; when the command falls back to the
+// loop (here the term store's capacity), they are put back as they were,
+// stale entries a dump shows included.
+TEST(TaylorFast, FallbackPutsBackTheStandInEntries) {
+  const std::string script =
+      "order t x y u v w\n"
+      "np = 3\n"
+      "the derivative of y wrt x is u\n"
+      "the derivative of w wrt y is w\n"
+      "the derivative of v wrt t is u\n"
+      "the derivative of w wrt t is x\n"
+      "def a\n"
+      "3 t^3 x^6 u^3 v^4\n"
+      "-4/3 t^5 u^6\n"
+      "1/5 y v^6\n"
+      "6 t^7\n"
+      "\n"
+      "def b\n"
+      "4 u^6\n"
+      "-2 y w^7\n"
+      "-4 t^6 u^4\n"
+      "\n"
+      "compute s = a * b\n"
+      "taylor = 5\n"
+      "taylor* s in t*x\n"
+      "dump\n"
+      "del s\n"
+      "dump\n"
+      "compute s = a * b\n"
+      "dump\n"
+      "end input\n";
+  for (int nterm : {120, 260, 600}) expect_same_runs(script, nterm);
+}
+
 // The reference loop itself against the command on one store.
 TEST(TaylorFast, ReferenceLoopGivesTheSameStore) {
   const std::string script =
