@@ -673,6 +673,8 @@ bool coef_products_nonzero(const Coef* a, int na, const Coef* b, int nb) {
 }
 Coef coef_from_word_sum(__int128 v) { return pack(v, 1); }
 
+bool coef_collect_reads_scratch() { return true; }
+
 size_t coef_pool_size(const State& S) {
   return S.coef_pool ? static_cast<const Pool*>(S.coef_pool.get())->entries.size() : 0;
 }

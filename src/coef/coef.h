@@ -112,6 +112,10 @@ inline bool coef_none_zero(const Coef* c, int n) {
 }
 int coef_word_sum_bits();
 Coef coef_from_word_sum(__int128 v);
+// True when coef_collect keeps the values the scratch store holds (zypbig):
+// then what the scratch store holds after a command decides which values
+// live on, and a copy through it may not be skipped.
+bool coef_collect_reads_scratch();
 // Entries the pool of large coefficients has made so far (zypbig; 0 in the
 // others): the high-water mark of their number.
 size_t coef_pool_size(const State& S);

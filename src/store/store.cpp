@@ -318,6 +318,9 @@ void pack_sum(State& S, int v, int& T, int& F) {
 // checked in the order pack_sum checks them, so that a sum too large for
 // it ends the run with the same report.
 bool pack_clean(State& S, int v, int& T, int& F) {
+  // The rebuild leaves the sum in the scratch store, which keeps its large
+  // values (and drops the ones it held before) at the next collection.
+  if (coef_collect_reads_scratch()) return false;
   const int b = S.isb[v], e = S.ise[v];
   if (b < 1 || e < b) return false;
   const int s0 = S.itb[b];

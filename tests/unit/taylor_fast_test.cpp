@@ -213,6 +213,49 @@ TEST(TaylorFast, FallbackPutsBackTheStandInEntries) {
   for (int nterm : {120, 260, 600}) expect_same_runs(script, nterm);
 }
 
+// zypbig keeps the large values the scratch store holds at a collection,
+// and a stale term entry above the top shows its value only while the
+// pool keeps it: packing must leave the scratch store as the rebuild does
+// (here a sum moved as a block kept a value of the Taylor command out of
+// it, and a stale entry showed another value after the collection).
+TEST(TaylorFast, PackedSumsLeaveTheScratchStoreOfTheRebuild) {
+  const std::string script =
+      "order t x y u v w\n"
+      "np = 0\n"
+      "the derivative of v wrt y is x\n"
+      "the derivative of w wrt t is w\n"
+      "the derivative of u wrt y is v\n"
+      "the derivative of v wrt x is w\n"
+      "def v\n"
+      "-1/5 t x^2 y^2 v\n"
+      "\n"
+      "def a\n"
+      "-2/4 x^5 u^4 v^2\n"
+      "6 t^2 y v^4\n"
+      "\n"
+      "def b\n"
+      "2 t^7 x\n"
+      "-4 t^0 v^4\n"
+      "1/5 t y^7 u v^3\n"
+      "-1 v^3\n"
+      "\n"
+      "compute s = a * b\n"
+      "taylor = 5\n"
+      "taylor* s in 5\n"
+      "print s\n"
+      "taylor s in 5\n"
+      "dump\n"
+      "def c\n"
+      "1 y^3 w^6\n"
+      "1/3 t v^7\n"
+      "\n"
+      "dump\n"
+      "print s\n"
+      "dump\n"
+      "end input\n";
+  for (int nterm : {120, 260, 600}) expect_same_runs(script, nterm);
+}
+
 // The reference loop itself against the command on one store.
 TEST(TaylorFast, ReferenceLoopGivesTheSameStore) {
   const std::string script =
