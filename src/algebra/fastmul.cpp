@@ -97,21 +97,21 @@ struct Chunks {
 // The distinct products, numbered in the order the accumulation meets them.
 // A pair is numbered row * n2 + column (term offsets).
 struct Products {
-  WorkVector<uint64_t> key;         // their keys (hashed chunks only)
-  WorkVector<Coef> cf;             // the sums (coefficient arithmetic)
-  WorkVector<__int128> wide;       // or the sums of word products (see Words)
-  WorkVector<uint64_t> first, last;  // their first and last pair
+  std::vector<uint64_t> key;         // their keys (hashed chunks only)
+  std::vector<Coef> cf;             // the sums (coefficient arithmetic)
+  std::vector<__int128> wide;       // or the sums of word products (see Words)
+  std::vector<uint64_t> first, last;  // their first and last pair
   bool sorted = false;  // numbered in canonical order (dense chunks)
 };
 
 // Slot layout.
 struct Layout {
-  WorkVector<int> len;            // per product: its factor slots
-  WorkVector<int> by_first;       // the products in creation order
-  WorkVector<uint64_t> prefix;    // prefix[r]: slots of the first r created
-  WorkVector<int> merged;         // the products whose last pair merged
-  WorkVector<uint64_t> merged_at; // the number of that pair
-  WorkVector<int> by_last;        // positions in `merged`, in pair order
+  std::vector<int> len;            // per product: its factor slots
+  std::vector<int> by_first;       // the products in creation order
+  std::vector<uint64_t> prefix;    // prefix[r]: slots of the first r created
+  std::vector<int> merged;         // the products whose last pair merged
+  std::vector<uint64_t> merged_at; // the number of that pair
+  std::vector<int> by_last;        // positions in `merged`, in pair order
   uint64_t peak_slots = 0;         // highest factor top, less itetop
   long long peak_nt = 0;           // highest nt
   size_t last = 0;                 // the product of the last pair of all
@@ -120,8 +120,8 @@ struct Layout {
 
 // Commit's own: where each product goes.
 struct Placement {
-  WorkVector<int> start;  // per product: its first slot
-  WorkVector<int> rank;   // the products in canonical order
+  std::vector<int> start;  // per product: its first slot
+  std::vector<int> rank;   // the products in canonical order
 };
 
 // The tables of the keys and the accumulation, kept empty between calls:
@@ -176,7 +176,7 @@ struct CoefSums {
   static Acc mul(State& S, In a, In b) { return coef_mul_own(S, a, b); }
   static Acc add(State& S, Acc x, Acc y) { return coef_add_own(S, x, y); }
   static bool zero(Acc c) { return coef_zero_pack(c); }
-  static WorkVector<Acc>& of(Products& P) { return P.cf; }
+  static std::vector<Acc>& of(Products& P) { return P.cf; }
   static std::vector<DenseSlot<Acc>>& of(Tables& T) { return T.dense_cf; }
 };
 // The same when no pair product can be zero (coef_products_nonzero).
@@ -189,15 +189,15 @@ struct WordSums {
   static Acc mul(State&, In a, In b) { return Acc{a} * b; }
   static Acc add(State&, Acc x, Acc y) { return x + y; }
   static bool zero(Acc) { return false; }  // no operand value is 0
-  static WorkVector<Acc>& of(Products& P) { return P.wide; }
+  static std::vector<Acc>& of(Products& P) { return P.wide; }
   static std::vector<DenseSlot<Acc>>& of(Tables& T) { return T.dense_wide; }
 };
 
 // Work space of order_by.
 struct SortSpace {
-  WorkVector<std::pair<uint64_t, uint64_t>> a, b;
-  WorkVector<uint64_t> wa, wb;  // key and index in one word
-  WorkVector<size_t> count;  // per piece of a pass: the digits' counts
+  std::vector<std::pair<uint64_t, uint64_t>> a, b;
+  std::vector<uint64_t> wa, wb;  // key and index in one word
+  std::vector<size_t> count;  // per piece of a pass: the digits' counts
 };
 
 // The operand coefficients as words (see WordSums): the left's, then the
@@ -237,41 +237,25 @@ struct MultWork {
   ThreadWork threads;
 };
 
-// Work memory above this many bytes is given back after the product that
-// needed it, so that it does not stay beside the store through the
-// compaction and the commands after it; a product of that size costs far
-// more than taking the memory again.
-constexpr size_t kKeepBytes = size_t{64} << 20;
+// A work list larger than this is given back once its work is done: so
+// that it does not come on top of the next phase's memory, nor stay beside
+// the store through the compaction and the commands after the product. A
+// product that needs it costs far more than taking the memory again.
+constexpr size_t kKeepBytes = size_t{16} << 20;
 
-template <class V>
-size_t bytes_of(const V& v) {
-  return v.capacity() * sizeof(typename V::value_type);
-}
-template <class... V>
-void release(V&... v) {
-  ((V().swap(v)), ...);
-}
-// Gives back each list that is large, once its work is done, so that the
-// next phase's memory does not come on top of it.
 template <class... V>
 void shed(V&... v) {
-  ((bytes_of(v) > kKeepBytes / 4 ? V().swap(v) : void()), ...);
+  ((v.capacity() * sizeof(typename V::value_type) > kKeepBytes ? V().swap(v) : void()), ...);
 }
 
-// The lists sized by the products: given back when they are large.
+// The lists sized by the products, after a product.
 void trim_work(MultWork& W) {
   Products& P = W.products;
   Layout& L = W.layout;
   Placement& pl = W.placement;
   SortSpace& sp = W.sort;
-  const size_t bytes = bytes_of(P.key) + bytes_of(P.cf) + bytes_of(P.wide) + bytes_of(P.first) +
-                       bytes_of(P.last) + bytes_of(L.len) + bytes_of(L.by_first) +
-                       bytes_of(L.prefix) + bytes_of(L.merged) + bytes_of(L.merged_at) +
-                       bytes_of(L.by_last) + bytes_of(pl.start) + bytes_of(pl.rank) +
-                       bytes_of(sp.a) + bytes_of(sp.b) + bytes_of(sp.wa) + bytes_of(sp.wb);
-  if (bytes <= kKeepBytes) return;
-  release(P.key, P.cf, P.wide, P.first, P.last, L.len, L.by_first, L.prefix, L.merged,
-          L.merged_at, L.by_last, pl.start, pl.rank, sp.a, sp.b, sp.wa, sp.wb);
+  shed(P.key, P.cf, P.wide, P.first, P.last, L.len, L.by_first, L.prefix, L.merged, L.merged_at,
+       L.by_last, pl.start, pl.rank, sp.a, sp.b, sp.wa, sp.wb);
 }
 
 // The State's work memory, made on first use (out of line, so that the
@@ -367,8 +351,8 @@ void for_pieces(const State& S, size_t n, F&& f) {
 // buffer; each pass counts and places the pieces of the list on the
 // threads. The result is left in a.
 template <class T, class D>
-void radix_passes(const State& S, WorkVector<T>& a, WorkVector<T>& b, size_t n, uint64_t span,
-                  WorkVector<size_t>& count, D&& digit_of) {
+void radix_passes(const State& S, std::vector<T>& a, std::vector<T>& b, size_t n, uint64_t span,
+                  std::vector<size_t>& count, D&& digit_of) {
   constexpr int kBits = 11;
   constexpr size_t kBuckets = size_t{1} << kBits;
   // The pieces of each pass: the same split for counting and placing.
@@ -423,7 +407,7 @@ void radix_passes(const State& S, WorkVector<T>& a, WorkVector<T>& b, size_t n, 
 // comparison). When those bits and an index fit one word, the words
 // key << ib | index are sorted (half the memory of pairs). The keys being
 // distinct, the order is the one order there is, on any number of threads.
-void order_by(const State& S, const WorkVector<uint64_t>& key, size_t n, WorkVector<int>& out,
+void order_by(const State& S, const std::vector<uint64_t>& key, size_t n, std::vector<int>& out,
               SortSpace& sp) {
   out.resize(n);
   if (n < 256) {
@@ -444,8 +428,8 @@ void order_by(const State& S, const WorkVector<uint64_t>& key, size_t n, WorkVec
   int kb = 0;  // bits of a key less lo
   while (kb < 64 && (span >> kb) != 0) ++kb;
   if (kb + ib <= 64) {
-    WorkVector<uint64_t>& a = sp.wa;
-    WorkVector<uint64_t>& b = sp.wb;
+    std::vector<uint64_t>& a = sp.wa;
+    std::vector<uint64_t>& b = sp.wb;
     a.resize(n);
     b.resize(n);
     for_pieces(S, n, [&](size_t f, size_t e) {
@@ -458,8 +442,8 @@ void order_by(const State& S, const WorkVector<uint64_t>& key, size_t n, WorkVec
     });
     return;
   }
-  WorkVector<std::pair<uint64_t, uint64_t>>& a = sp.a;
-  WorkVector<std::pair<uint64_t, uint64_t>>& b = sp.b;
+  std::vector<std::pair<uint64_t, uint64_t>>& a = sp.a;
+  std::vector<std::pair<uint64_t, uint64_t>>& b = sp.b;
   a.resize(n);
   b.resize(n);
   for_pieces(S, n, [&](size_t f, size_t e) {
@@ -741,14 +725,14 @@ template <class O>
   return nt;
 }
 
-// The products of a finished dense chunk (upper part U), appended to P in
+// The products of a finished dense chunk, appended to P in
 // the order of their lower parts, so that P stays in canonical order; the
 // table is free again. The parts met are walked in a sorted list, or the
 // table is walked whole when they fill much of it.
 template <class O>
-void emit_dense(Tables& T, int nt, uint64_t U, uint64_t low, Products& P) {
+void emit_dense(Tables& T, int nt, uint64_t low, Products& P) {
   std::vector<DenseSlot<typename O::Acc>>& tab = O::of(T);
-  WorkVector<typename O::Acc>& pc = O::of(P);
+  std::vector<typename O::Acc>& pc = O::of(P);
   auto put = [&](uint64_t l) {
     DenseSlot<typename O::Acc>& d = tab[static_cast<size_t>(l)];
     pc.push_back(d.acc);
@@ -791,7 +775,7 @@ bool hashed_row(State& S, const Row<typename O::In>& r, const Right<typename O::
   const uint64_t ka = r.key, la = r.lower, row = r.at0;
   const typename O::In* cb = R.cf;
   const uint64_t* lb = R.lower;
-  WorkVector<typename O::Acc>& pc = O::of(P);
+  std::vector<typename O::Acc>& pc = O::of(P);
   typename O::Acc* mc = pc.data();
   uint64_t* ml = P.last.data();
   for (int jo = jb; jo < jend; ++jo) {
@@ -899,7 +883,7 @@ bool accumulate_pairs(State& S, const Operands& op, const Keys& k, const Cuts& c
       }
     }
     if (ch.dense) {
-      emit_dense<O>(T, nt, U, ch.low, P);
+      emit_dense<O>(T, nt, ch.low, P);
     } else {
       clear_chunk(T, ch.low, P, chunk0);
       chunk0 = P.first.size();

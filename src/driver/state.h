@@ -43,12 +43,6 @@ struct Caps {
 };
 inline constexpr Caps kDefaultCaps{};
 
-// Zero-filled blocks of memory (driver/memory.cpp): large ones mapped on
-// their own. block_free takes the size block_alloc was given. block_alloc
-// throws std::bad_alloc.
-void* block_alloc(size_t bytes);
-void block_free(void* p, size_t bytes);
-
 // A table of zero-filled elements taken from the system as one block: pages
 // the run never touches cost no memory, so large capacities are cheap until
 // they are used. Elements are plain data (zero bytes are their start value).
@@ -58,7 +52,8 @@ class Table {
   Table() = default;
   explicit Table(size_t n) : n_(n) {
     static_assert(std::is_trivially_copyable_v<T>);
-    p_ = static_cast<T*>(block_alloc(bytes()));
+    p_ = static_cast<T*>(std::calloc(n == 0 ? 1 : n, sizeof(T)));
+    if (p_ == nullptr) throw std::bad_alloc();
   }
   // Copies (tests and benchmarks snapshot a State) take the whole table.
   Table(const Table& o) : Table(o.n_) { std::memcpy(p_, o.p_, n_ * sizeof(T)); }
@@ -70,9 +65,7 @@ class Table {
     }
     return *this;
   }
-  ~Table() {
-    if (p_ != nullptr) block_free(p_, bytes());
-  }
+  ~Table() { std::free(p_); }
   T& operator[](size_t i) { return p_[i]; }
   const T& operator[](size_t i) const { return p_[i]; }
   T* data() { return p_; }
@@ -83,26 +76,9 @@ class Table {
   const T* operator+(size_t i) const { return p_ + i; }
 
  private:
-  size_t bytes() const { return (n_ == 0 ? 1 : n_) * sizeof(T); }
   T* p_ = nullptr;
   size_t n_ = 0;
 };
-
-// An allocator of such blocks for the work vectors of long operations (a
-// vector's storage is not zero-filled by it; the blocks are).
-template <class T>
-struct BlockAllocator {
-  using value_type = T;
-  BlockAllocator() = default;
-  template <class U>
-  BlockAllocator(const BlockAllocator<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(block_alloc(n * sizeof(T))); }
-  void deallocate(T* p, size_t n) { block_free(p, n * sizeof(T)); }
-  template <class U>
-  bool operator==(const BlockAllocator<U>&) const { return true; }
-};
-template <class T>
-using WorkVector = std::vector<T, BlockAllocator<T>>;
 
 // A table of rows of `cols` elements each: t[r] is the row, t[r][c] one element.
 template <class T>
