@@ -145,7 +145,8 @@ void mult(State& S, int a1, int b1, int a2, int b2) {
   } else {
     if (a1 == 0 || a2 == 0) bomb(S, 3, tag::mult1);
   }
-  if (S.fast_paths && mult_fast(S, a1, b1, a2, b2)) return;
+  const uint64_t pairs = static_cast<uint64_t>(static_cast<int64_t>(b1 - a1 + 1) * (b2 - a2 + 1));
+  if (S.fast_paths && pairs > S.direct_pairs && mult_fast(S, a1, b1, a2, b2)) return;
   KProd& kp = S.kp;
   kp.ptb = S.nt + 1;
   kp.lskip = 0;

@@ -12,7 +12,7 @@
 // the tops and every counter come out as the loop leaves them.
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
 #include <vector>
 
 #include "algebra/algebra.h"
@@ -129,36 +129,40 @@ bool expand_term(State& S, int sv, int n, const int* xs, int m, bool fixed, int 
 // Factor lists of the result's terms: variable, exponent, ...
 using Factors = std::vector<int>;
 
+// A factor list held elsewhere (in a pool of lists).
+struct Key {
+  const int* p;
+  size_t n;
+};
+
 // cmptrm on factor lists: +1 when a comes first.
-int cmp_factors(const Factors& a, const Factors& b) {
+int cmp_factors(Key a, Key b) {
   size_t p = 0, q = 0;
-  const size_t pe = a.size() - 2, qe = b.size() - 2;
+  const size_t pe = a.n - 2, qe = b.n - 2;
   for (;;) {
-    const int vp = a[p], vq = b[q];
+    const int vp = a.p[p], vq = b.p[q];
     if (vp == vq) {
-      if (a[p + 1] > b[q + 1]) return -1;
-      if (a[p + 1] < b[q + 1]) return 1;
+      if (a.p[p + 1] > b.p[q + 1]) return -1;
+      if (a.p[p + 1] < b.p[q + 1]) return 1;
       p += 2;
       q += 2;
       if (p > pe) return q > qe ? 0 : 1;
       if (q > qe) return -1;
     } else if (vp < vq) {
-      if (a[p + 1] > 0) return -1;
-      if (a[p + 1] < 0) return 1;
+      if (a.p[p + 1] > 0) return -1;
+      if (a.p[p + 1] < 0) return 1;
       p += 2;
       if (p > pe) return 1;
     } else {
-      if (b[q + 1] > 0) return 1;
-      if (b[q + 1] < 0) return -1;
+      if (b.p[q + 1] > 0) return 1;
+      if (b.p[q + 1] < 0) return -1;
       q += 2;
       if (q > qe) return -1;
     }
   }
 }
 
-struct Before {
-  bool operator()(const Factors& a, const Factors& b) const { return cmp_factors(a, b) > 0; }
-};
+Key key_of(const Factors& f) { return {f.data(), f.size()}; }
 
 // The factors of term t when they are in the form pack leaves and order
 // keeps total: variables ascending, exponents positive (or the lone
@@ -181,49 +185,108 @@ bool packed_factors(const State& S, int t, Factors& f) {
 }
 
 // The result so far, without its zero terms; empty, the store holds the
-// zero term.
+// zero term. Every factor list met is kept once (an entry, live while the
+// result has a term with it), found through an open-addressed table; the
+// terms are put in order once, when laid out.
 struct Result {
-  std::map<Factors, Coef, Before> terms;
+  struct Entry {
+    size_t off;  // of its factor list in pool
+    uint32_t n;
+    bool live;
+    Coef c;
+  };
+  std::vector<int> pool;
+  std::vector<Entry> entries;
+  std::vector<int> table;  // entry numbers, -1: free
+  size_t live = 0;
   long long slots = 0;
   struct Undo {
-    Factors key;
+    int id;
     bool had;
     Coef old;
   };
   std::vector<Undo> undo;
 
-  long long stored_terms() const { return terms.empty() ? 1 : static_cast<long long>(terms.size()); }
-  long long stored_slots() const { return terms.empty() ? 1 : slots; }
-  void set(const Factors& k, Coef c) {
-    auto it = terms.find(k);
-    undo.push_back({k, it != terms.end(), it != terms.end() ? it->second : Coef{}});
-    if (coef_zero_pack(c)) {
-      if (it != terms.end()) {
-        terms.erase(it);
-        slots -= static_cast<long long>(k.size() / 2);
-      }
-    } else if (it != terms.end()) {
-      it->second = c;
-    } else {
-      terms.emplace(k, c);
-      slots += static_cast<long long>(k.size() / 2);
+  bool empty() const { return live == 0; }
+  long long stored_terms() const { return live == 0 ? 1 : static_cast<long long>(live); }
+  long long stored_slots() const { return live == 0 ? 1 : slots; }
+  Key key(const Entry& e) const { return {pool.data() + e.off, e.n}; }
+
+  static size_t hash(Key k) {
+    uint64_t h = 0x9e3779b97f4a7c15u;
+    for (size_t i = 0; i < k.n; ++i) h = (h ^ static_cast<uint32_t>(k.p[i])) * 0xff51afd7ed558ccdu;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+  bool same(const Entry& e, Key k) const {
+    return e.n == k.n && std::equal(k.p, k.p + k.n, pool.data() + e.off);
+  }
+  // The entry of k, or -1.
+  int find(Key k) const {
+    if (table.empty()) return -1;
+    const size_t mask = table.size() - 1;
+    for (size_t i = hash(k) & mask;; i = (i + 1) & mask) {
+      const int id = table[i];
+      if (id < 0) return -1;
+      if (same(entries[static_cast<size_t>(id)], k)) return id;
     }
+  }
+  void place(int id) {
+    const size_t mask = table.size() - 1;
+    size_t i = hash(key(entries[static_cast<size_t>(id)])) & mask;
+    while (table[i] >= 0) i = (i + 1) & mask;
+    table[i] = id;
+  }
+  int find_or_add(Key k) {
+    const int id = find(k);
+    if (id >= 0) return id;
+    if (2 * (entries.size() + 1) > table.size()) {
+      table.assign(std::max<size_t>(64, 2 * table.size()), -1);
+      for (size_t e = 0; e < entries.size(); ++e) place(static_cast<int>(e));
+    }
+    entries.push_back({pool.size(), static_cast<uint32_t>(k.n), false, Coef{}});
+    pool.insert(pool.end(), k.p, k.p + k.n);
+    const int nid = static_cast<int>(entries.size() - 1);
+    place(nid);
+    return nid;
+  }
+  // The coefficient of k, when the result has a term with it.
+  const Coef* coef(Key k) const {
+    const int id = find(k);
+    return id >= 0 && entries[static_cast<size_t>(id)].live ? &entries[static_cast<size_t>(id)].c
+                                                            : nullptr;
+  }
+  void put(int id, bool on, Coef c) {
+    Entry& e = entries[static_cast<size_t>(id)];
+    if (on != e.live) {
+      live += on ? 1 : static_cast<size_t>(-1);
+      slots += (on ? 1 : -1) * static_cast<long long>(e.n / 2);
+      e.live = on;
+    }
+    if (on) e.c = c;
+  }
+  void set(Key k, Coef c) {
+    const int id = find_or_add(k);
+    const Entry& e = entries[static_cast<size_t>(id)];
+    undo.push_back({id, e.live, e.c});
+    put(id, !coef_zero_pack(c), c);
   }
   // Back to the state when undo held `mark` entries.
   void back_to(size_t mark) {
     while (undo.size() > mark) {
-      Undo& u = undo.back();
-      auto it = terms.find(u.key);
-      if (it != terms.end()) {
-        terms.erase(it);
-        slots -= static_cast<long long>(u.key.size() / 2);
-      }
-      if (u.had) {
-        terms.emplace(u.key, u.old);
-        slots += static_cast<long long>(u.key.size() / 2);
-      }
+      const Undo& u = undo.back();
+      put(u.id, u.had, u.old);
       undo.pop_back();
     }
+  }
+  // The live entries in term order.
+  std::vector<const Entry*> in_order() const {
+    std::vector<const Entry*> v;
+    v.reserve(live);
+    for (const Entry& e : entries)
+      if (e.live) v.push_back(&e);
+    std::sort(v.begin(), v.end(),
+              [&](const Entry* a, const Entry* b) { return cmp_factors(key(*a), key(*b)) > 0; });
+    return v;
   }
 };
 
@@ -269,7 +332,7 @@ void lay(State& S, const Work& w, const Snap& s, const Result* r) {
     S.ios[v] = w.p0 + j;
     S.isb[v] = T + 1;
     if (v == 1 && r != nullptr) {
-      if (r->terms.empty()) {
+      if (r->empty()) {
         ++T;
         ++F;
         S.cf[T] = coef_zero();
@@ -277,14 +340,15 @@ void lay(State& S, const Work& w, const Snap& s, const Result* r) {
         S.ivar[F] = 2;
         S.iexp[F] = 0;
       }
-      for (const auto& [k, c] : r->terms) {
+      for (const Result::Entry* e : r->in_order()) {
+        const Key k = r->key(*e);
         ++T;
-        S.cf[T] = c;
+        S.cf[T] = e->c;
         S.itb[T] = F + 1;
-        for (size_t i = 0; i < k.size(); i += 2) {
+        for (size_t i = 0; i < k.n; i += 2) {
           ++F;
-          S.ivar[F] = k[i];
-          S.iexp[F] = k[i + 1];
+          S.ivar[F] = k.p[i];
+          S.iexp[F] = k.p[i + 1];
         }
         S.ite[T] = F;
       }
@@ -337,19 +401,21 @@ int skip_ahead(State& S, int sv, int nterms, const int* xs, int m, bool fixed, i
     if (S.ivar[k] == 1) return 1;
 
   Result res;
-  Factors f;
+  Factors f, last;
   for (int t = S.isb[1]; t <= S.ise[1]; ++t) {
     if (coef_zero_pack(S.cf[t])) {
       if (S.isb[1] == S.ise[1] && packed_factors(S, t, f) && f.size() == 2 && f[0] == 2) break;
       return 1;
     }
     if (!packed_factors(S, t, f)) return 1;
-    if (!res.terms.empty() && cmp_factors(std::prev(res.terms.end())->first, f) <= 0) return 1;
-    res.set(f, S.cf[t]);
+    if (!res.empty() && cmp_factors(key_of(last), key_of(f)) <= 0) return 1;
+    res.set(key_of(f), S.cf[t]);
+    last = f;
   }
   res.undo.clear();
 
   Snap first, prev, at_peak, at_mult;
+  bool mult_is_peak = false;
   take(S, w, first);
   const int maxnt0 = S.maxnt, maxite0 = S.maxite;
   // The term entries above the tops that the stand-in run may write: those
@@ -393,7 +459,14 @@ int skip_ahead(State& S, int sv, int nterms, const int* xs, int m, bool fixed, i
       lay(S, w, first, &none);
     }
     long long top_nt = maxnt0, top_ite = maxite0;
-    std::vector<std::pair<Factors, Coef>> a0;
+    // a0's terms: factor lists back to back in a0_pool
+    struct A0 {
+      size_t off, n;
+      Coef c;
+    };
+    std::vector<A0> a0;
+    std::vector<int> a0_pool;
+    auto a0_key = [&](const A0& e) { return Key{a0_pool.data() + e.off, e.n}; };
     for (int n = 1; n < nterms && ok; ++n) {
       take(S, w, prev);
       const size_t undo_mark = res.undo.size();
@@ -407,36 +480,38 @@ int skip_ahead(State& S, int sv, int nterms, const int* xs, int m, bool fixed, i
       const long long local_nt = S.maxnt + dt, local_ite = S.maxite + df;
       // a0 as addsum reads it
       a0.clear();
+      a0_pool.clear();
       for (int t = S.isb[S.tay0]; t <= S.ise[S.tay0] && ok; ++t) {
         ok = packed_factors(S, t, f);
-        if (ok && !a0.empty()) ok = cmp_factors(a0.back().first, f) > 0;
-        a0.emplace_back(f, S.cf[t]);
+        if (ok && !a0.empty()) ok = cmp_factors(a0_key(a0.back()), key_of(f)) > 0;
+        a0.push_back({a0_pool.size(), f.size(), S.cf[t]});
+        a0_pool.insert(a0_pool.end(), f.begin(), f.end());
       }
       if (!ok) break;
       // addsum's copies: both sums less the like pairs, folded A + 1*B
       long long merged = 0, merged_slots = 0, a0_slots = 0;
-      for (auto& [k, c] : a0) {
-        a0_slots += static_cast<long long>(k.size() / 2);
+      for (A0& e : a0) {
+        const Key k = a0_key(e);
+        a0_slots += static_cast<long long>(k.n / 2);
         Coef other;
         bool like = false;
-        if (res.terms.empty()) {
-          like = k.size() == 2 && k[0] == 2;
+        if (res.empty()) {
+          like = k.n == 2 && k.p[0] == 2;
           other = coef_zero();
-        } else {
-          auto it = res.terms.find(k);
-          like = it != res.terms.end();
-          if (like) other = it->second;
+        } else if (const Coef* c = res.coef(k)) {
+          like = true;
+          other = *c;
         }
         if (like) {
           ++merged;
-          merged_slots += static_cast<long long>(k.size() / 2);
-          c = coef_add(S, c, coef_mul(S, coef_one(), other));
+          merged_slots += static_cast<long long>(k.n / 2);
+          e.c = coef_add(S, e.c, coef_mul(S, coef_one(), other));
         }
       }
       const long long copies = res.stored_terms() + static_cast<long long>(a0.size()) - merged;
       const long long copy_slots = res.stored_slots() + a0_slots - merged_slots;
       const long long add_nt = S.nt + dt + copies, add_ite = S.itetop + df + copy_slots;
-      for (auto& [k, c] : a0) res.set(k, c);
+      for (const A0& e : a0) res.set(a0_key(e), e.c);
       const Term p{std::max(local_nt, add_nt), std::max(local_ite, add_ite)};
       peaks[static_cast<size_t>(n)] = p;
       top_nt = std::max(top_nt, p.nt);
@@ -446,16 +521,28 @@ int skip_ahead(State& S, int sv, int nterms, const int* xs, int m, bool fixed, i
         ok = false;
         break;
       }
-      if (p.nt >= best) {
-        best = p.nt;
-        i_peak = n;
-        at_peak = prev;
-        undo_peak = undo_mark;
-      }
+      // The snapshots change hands without copies (prev is taken again
+      // before the next term); when one term is both, at_peak serves both.
+      const bool peak = p.nt >= best;
       if (multiplied) {
         i_mult = n;
-        at_mult = prev;
         undo_mult = undo_mark;
+      }
+      if (peak) {
+        best = p.nt;
+        i_peak = n;
+        undo_peak = undo_mark;
+      }
+      if (multiplied && peak) {
+        std::swap(at_peak, prev);
+        mult_is_peak = true;
+      } else if (multiplied) {
+        std::swap(at_mult, prev);
+        mult_is_peak = false;
+      } else if (peak) {
+        if (mult_is_peak) std::swap(at_mult, at_peak);
+        mult_is_peak = false;
+        std::swap(at_peak, prev);
       }
       // the stand-in's addsum: the same registry moves
       zerotm(S);
@@ -491,7 +578,7 @@ int skip_ahead(State& S, int sv, int nterms, const int* xs, int m, bool fixed, i
   const bool by_mult = i_mult != 0 && i_mult < i_peak;
   const int from = by_mult ? i_mult : i_peak;
   res.back_to(by_mult ? undo_mult : undo_peak);
-  lay(S, w, by_mult ? at_mult : at_peak, &res);
+  lay(S, w, by_mult ? (mult_is_peak ? at_peak : at_mult) : at_peak, &res);
   long long top_nt = maxnt0, top_ite = maxite0;
   for (int n = 1; n < from; ++n) {
     top_nt = std::max(top_nt, peaks[static_cast<size_t>(n)].nt);

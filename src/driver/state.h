@@ -258,6 +258,10 @@ struct State {
   // Pair products from which a product takes threads (0: the engine's own
   // bound); tests set 1 so that small products take threads as well.
   uint64_t thread_pairs = 0;
+  // Products of at most this many pairs take the term-by-term loop, which
+  // sets up nothing (the fast product's set-up costs some thousand
+  // instructions); tests set 0 so that every product takes the fast path.
+  uint64_t direct_pairs = 40;
   long long threaded = 0;  // products made on threads so far (shown nowhere)
   // Largest coefficient, in bits of numerator and denominator together,
   // that zypbig makes before it stops the run with WorkLimit (0: no

@@ -323,38 +323,40 @@ bool pack_clean(State& S, int v, int& T, int& F) {
   if (coef_collect_reads_scratch()) return false;
   const int b = S.isb[v], e = S.ise[v];
   if (b < 1 || e < b) return false;
-  const int s0 = S.itb[b];
-  int next = s0, constants = 0;
+  Coef* cf = S.cf.data();
+  int* itb = S.itb.data();
+  int* ite = S.ite.data();
+  int* ivar = S.ivar.data();
+  int* iexp = S.iexp.data();
+  const int s0 = itb[b];
+  int next = s0;
   for (int i = b; i <= e; ++i) {
-    const int kb = S.itb[i], ke = S.ite[i];
-    if (kb != next || ke < kb || coef_zero_pack(S.cf[i])) return false;
-    if (ke == kb && S.iexp[kb] == 0) {
-      if (S.ivar[kb] != 2) return false;
-      ++constants;
+    const int kb = itb[i], ke = ite[i];
+    if (kb != next || ke < kb || coef_zero_pack(cf[i])) return false;
+    // Every zero power must be a lone constant factor.
+    if (ke == kb) {
+      if (iexp[kb] == 0 && ivar[kb] != 2) return false;
+    } else {
+      for (int k = kb; k <= ke; ++k)
+        if (iexp[k] == 0) return false;
     }
     next = ke + 1;
   }
-  // Every zero power must be a lone constant factor.
-  int zeros = 0;
-  const int* ex = S.iexp + static_cast<size_t>(s0);
-  for (int k = 0, len = next - s0; k < len; ++k) zeros += ex[k] == 0;
-  if (zeros != constants) return false;
   // pack_sum counts the terms and slots one by one: the first limit that
   // count passes gives the report.
-  const int n0 = e - b + 1, len0 = next - s0;
-  if (n0 > S.NTERMT || len0 > S.NTOTT) {
+  const int n = e - b + 1, len = next - s0;
+  if (n > S.NTERMT || len > S.NTOTT) {
     for (int i = b, ntt = 1; i <= e; ++i, ++ntt) {
       if (ntt > S.NTERMT) bomb(S, 4, tag::NTERMT);
-      if (S.ite[i] - s0 + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
+      if (ite[i] - s0 + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
     }
   }
-  const int n = e - b + 1, len = next - s0;
   const int dt = T + 1 - b, df = F + 1 - s0;
   if (dt != 0 || df != 0) {
     auto move = [&](int i) {
-      S.cf[i + dt] = S.cf[i];
-      S.itb[i + dt] = S.itb[i] + df;
-      S.ite[i + dt] = S.ite[i] + df;
+      cf[i + dt] = cf[i];
+      itb[i + dt] = itb[i] + df;
+      ite[i + dt] = ite[i] + df;
     };
     if (dt <= 0) {
       for (int i = b; i <= e; ++i) move(i);
@@ -362,8 +364,8 @@ bool pack_clean(State& S, int v, int& T, int& F) {
       for (int i = e; i >= b; --i) move(i);
     }
     if (df != 0) {
-      std::memmove(&S.ivar[F + 1], &S.ivar[s0], sizeof(int) * static_cast<size_t>(len));
-      std::memmove(&S.iexp[F + 1], &S.iexp[s0], sizeof(int) * static_cast<size_t>(len));
+      std::memmove(&ivar[F + 1], &ivar[s0], sizeof(int) * static_cast<size_t>(len));
+      std::memmove(&iexp[F + 1], &iexp[s0], sizeof(int) * static_cast<size_t>(len));
     }
   }
   S.isb[v] = T + 1;
@@ -394,16 +396,21 @@ void pack(State& S) {
     T = S.ise[S.iosi[m - 1]];
     F = S.ite[T];
   }
-  for (int j = m; j <= S.ns; ++j) {
+  const bool fast = S.fast_paths;
+  const int ns = S.ns;
+  for (int j = m; j <= ns; ++j) {
     const int v = S.iosi[j];
     if (v <= 0) bomb(S, 3, tag::pack6);
-    // A one-term sum whose term is zero (a work sum left empty) becomes
-    // the zero term: the rebuild keeps nothing of it in the scratch store.
-    if (S.fast_paths && S.isb[v] == S.ise[v] && coef_zero_pack(S.cf[S.isb[v]])) {
-      zero_sum(S, v, T, F);
-      continue;
+    if (fast) {
+      // A one-term sum whose term is zero (a work sum left empty) becomes
+      // the zero term: the rebuild keeps nothing of it in the scratch store.
+      const int b = S.isb[v];
+      if (b == S.ise[v] && coef_zero_pack(S.cf[b])) {
+        zero_sum(S, v, T, F);
+        continue;
+      }
+      if (pack_clean(S, v, T, F)) continue;
     }
-    if (S.fast_paths && pack_clean(S, v, T, F)) continue;
     pack_sum(S, v, T, F);
   }
   S.nt = T;

@@ -190,6 +190,7 @@ struct Gen {
 
 inline std::unique_ptr<State> store_with_vars(int nvars) {
   auto S = fresh();
+  S->direct_pairs = 0;  // the smallest products take the fast path too
   for (int v = 2; v <= nvars + 1; ++v) var(*S, ("v" + std::to_string(v)).c_str());
   return S;
 }

@@ -261,6 +261,7 @@ TEST(FastPath, PackLeavesTheStoreOfTheRebuild) {
 TEST(FastPath, OperandOutOfOrderAndExponentOverflow) {
   Vars V;
   State& S = *V.S;
+  S.direct_pairs = 0;
   // Right operand out of canonical order: x^2 + 1.
   define(S, V.y, {{q(1), {{V.x, 2}}}, {q(1), {}}});
   define(S, V.z, {{q(1), {}}, {q(2), {{V.x, 30000}}}});
@@ -297,6 +298,7 @@ TEST(FastPath, ProductAfterAnAbandonedAccumulation) {
   for (const Case& c : cases) {
     Vars V;
     State& S = *V.S;
+    S.direct_pairs = 0;
     // The sum of v: the case's terms, the first two with coefficients c0
     // and c1, the others with 1; the first last when `first_last`.
     auto sum = [&](int v, Coef c0, Coef c1, bool first_last) {
@@ -366,6 +368,7 @@ TEST(FastPath, SumsAtTheEdgeOfMachineWords) {
   for (const Case& c : cases) {
     Vars V;
     State& S = *V.S;
+    S.direct_pairs = 0;
     const Coef a = zyp::coef_int((int64_t{1} << c.abits) - 1);
     const int64_t sv = (int64_t{1} << c.sbits) - 1;
     const Coef s = zyp::coef_int(c.negative ? -sv : sv);
