@@ -19,6 +19,11 @@ void prodts(State& S, Coef c);
 // "mult1" when a1 or a2 is 0, an operand without a sum (zypreal: any bound
 // 0), and the reports of prodtm and coef_mul.
 void mult(State& S, int a1, int b1, int a2, int b2);
+// mult, for a product the caller attaches at once (defsum) to a variable
+// without a sum: when the store is packed to its tops that compaction
+// leaves the product where it stands, so a fast product may lay its slots
+// out in term order as the compaction leaves them (the same store after it).
+void mult_new_sum(State& S, int a1, int b1, int a2, int b2);
 // R := A + m*B, merged term by term and truncated at maxe ("copyt2" when A
 // or B has no sum; the reports of copyt, the coefficient steps and defsum).
 void addsum(State& S, int A, int B, Coef m, int R);

@@ -1152,10 +1152,63 @@ bool slot_layout(State& S, const Operands& op, const Keys& k, const Products& P,
 // and itetop: factor slots in creation order, entries in canonical order,
 // the stale entry the last pair leaves when it merged, then the counters
 // and S.kp as the term-by-term loops leave them.
-void commit(State& S, const Operands& op, const Keys& k, const Cuts& c, const Products& P,
-            const Words& w, Layout& L, SortSpace& sp, Placement& pl) {
+void finish_commit(State& S, const Operands& op, const Cuts& c, const Products& P,
+                   const Layout& L, int ptb, int s0, int top);
+
+// Whether the product may lay its slots out in term order: the caller packs
+// the result next where it stands (mult_new_sum), and that
+// compaction would keep every term and slot and report nothing, so that it
+// leaves the store as the slots in creation order would after it.
+bool slots_in_term_order(const State& S, bool in_place, const Keys& k, const Products& P,
+                         const Words& w, const Layout& L) {
+  const size_t D = P.first.size();
+  if (!in_place || k.negative || D == 0 || D > static_cast<size_t>(S.NTERMT) ||
+      L.prefix[D] > static_cast<uint64_t>(S.NTOTT))
+    return false;
+  for (size_t m = 0; m < D; ++m)
+    if (w.on ? P.wide[m] == 0 : coef_zero_pack(P.cf[m])) return false;
+  return true;
+}
+
+// The products in term order from their canonical numbers, slots and all;
+// the store is left as the compaction leaves the product laid out in
+// creation order.
+void commit_in_term_order(State& S, const Operands& op, const Products& P, const Words& w,
+                          const Layout& L, const Placement& pl) {
+  const size_t D = P.first.size();
+  const int ptb = S.nt + 1;
+  const bool in_order = P.sorted;
+  int next = S.itetop + 1;
+  for (size_t r = 0; r < D; ++r) {
+    const size_t m = in_order ? r : static_cast<size_t>(pl.rank[r]);
+    const int t = ptb + static_cast<int>(r);
+    S.itb[t] = next;
+    next += L.len[m];
+    S.ite[t] = next - 1;
+  }
+  for_pieces(S, D, [&](size_t f, size_t e) {
+    for (size_t r = f; r < e; ++r) {
+      const size_t m = in_order ? r : static_cast<size_t>(pl.rank[r]);
+      const int t = ptb + static_cast<int>(r);
+      S.cf[t] = w.on ? coef_from_word_sum(P.wide[m]) : P.cf[m];
+      merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), S.itb[t] - 1, true);
+    }
+  });
+}
+
+void commit(State& S, bool in_place, const Operands& op, const Keys& k, const Cuts& c,
+            const Products& P, const Words& w, Layout& L, SortSpace& sp, Placement& pl) {
   const size_t D = P.first.size();
   const int ptb = S.nt + 1, s0 = S.itetop;
+  if (slots_in_term_order(S, in_place, k, P, w, L)) {
+    const int top = s0 + static_cast<int>(L.prefix[D]);
+    shed(L.prefix, L.by_first);
+    if (!P.sorted) order_by(S, P.key, D, pl.rank, sp);
+    shed(sp.a, sp.b, sp.wa, sp.wb);
+    commit_in_term_order(S, op, P, w, L, pl);
+    finish_commit(S, op, c, P, L, ptb, s0, top);
+    return;
+  }
   pl.start.resize(D);
   // Each product writes its own slots (the products taken in their own
   // order, which reads the pairs in sequence).
@@ -1197,6 +1250,13 @@ void commit(State& S, const Operands& op, const Keys& k, const Cuts& c, const Pr
       S.ite[t] = pl.start[m] + L.len[m] - 1;
     }
   });
+  finish_commit(S, op, c, P, L, ptb, s0, top);
+}
+
+// The stale entry of a last pair that merged, the tops, peaks and S.kp.
+void finish_commit(State& S, const Operands& op, const Cuts& c, const Products& P,
+                   const Layout& L, int ptb, int s0, int top) {
+  const size_t D = P.first.size();
   if (L.ends_merged) {
     // The last pair was merged: its term stays written above the product.
     const int i = left_of(op, P.last[L.last]), j = right_of(op, P.last[L.last]);
@@ -1236,7 +1296,7 @@ bool plan(State& S, const Operands& op, MultWork& W) {
 
 }  // namespace
 
-bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
+bool mult_fast(State& S, int a1, int b1, int a2, int b2, bool in_place) {
   if (a1 < 1 || b1 < a1 || b1 > S.nt || a2 < 1 || b2 < a2 || b2 > S.nt)
     return false;
   const Operands op{a1, b1, a2, b2, b1 - a1 + 1, b2 - a2 + 1};
@@ -1261,7 +1321,7 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2) {
     trim_work(W);
     return false;
   }
-  commit(S, op, W.keys, W.cuts, W.products, W.words, W.layout, W.sort, W.placement);
+  commit(S, in_place, op, W.keys, W.cuts, W.products, W.words, W.layout, W.sort, W.placement);
   trim_work(W);
   return true;
 }

@@ -12,7 +12,9 @@ void multz(State& S, int a1, int b1, int a2, int b2);
 // and peaks mult would leave; false, with the store untouched, where the
 // term-by-term algorithm must form it, also when a coefficient operation
 // raised a report (it catches that itself, and the term-by-term algorithm
-// raises the report again in its own state).
-bool mult_fast(State& S, int a1, int b1, int a2, int b2);
+// raises the report again in its own state). With in_place the result is
+// packed next where it stands (mult_new_sum): its slots may then be laid
+// out in term order, as that compaction leaves them.
+bool mult_fast(State& S, int a1, int b1, int a2, int b2, bool in_place = false);
 
 }  // namespace zyp

@@ -139,14 +139,16 @@ void prodtm(State& S, Coef c) { product_term(S, c, MainFactors{S}); }
 
 void prodts(State& S, Coef c) { product_term(S, c, ScratchFactors{S}); }
 
-void mult(State& S, int a1, int b1, int a2, int b2) {
+namespace {
+
+void mult_at_top(State& S, int a1, int b1, int a2, int b2, bool in_place) {
   if constexpr (cfg::kReal) {
     if (a1 == 0 || b1 == 0 || a2 == 0 || b2 == 0) bomb(S, 3, tag::mult1);
   } else {
     if (a1 == 0 || a2 == 0) bomb(S, 3, tag::mult1);
   }
   const uint64_t pairs = static_cast<uint64_t>(static_cast<int64_t>(b1 - a1 + 1) * (b2 - a2 + 1));
-  if (S.fast_paths && pairs > S.direct_pairs && mult_fast(S, a1, b1, a2, b2)) return;
+  if (S.fast_paths && pairs > S.direct_pairs && mult_fast(S, a1, b1, a2, b2, in_place)) return;
   KProd& kp = S.kp;
   kp.ptb = S.nt + 1;
   kp.lskip = 0;
@@ -164,6 +166,14 @@ void mult(State& S, int a1, int b1, int a2, int b2) {
       prodtm(S, coef_mul(S, S.cf[i], S.cf[j]));
     }
   }
+}
+
+}  // namespace
+
+void mult(State& S, int a1, int b1, int a2, int b2) { mult_at_top(S, a1, b1, a2, b2, false); }
+
+void mult_new_sum(State& S, int a1, int b1, int a2, int b2) {
+  mult_at_top(S, a1, b1, a2, b2, packed_to_tops(S));
 }
 
 void multz(State& S, int a1, int b1, int a2, int b2) {

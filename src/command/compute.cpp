@@ -130,7 +130,8 @@ void comput(State& S) {
     return;
   }
   const int first = S.nt + 1;
-  mult(S, S.isb[A], S.ise[A], S.isb[B], S.ise[B]);
+  if (S.isb[R] == 0) mult_new_sum(S, S.isb[A], S.ise[A], S.isb[B], S.ise[B]);
+  else mult(S, S.isb[A], S.ise[A], S.isb[B], S.ise[B]);
   defsum(S, R, first, S.nt);
   subsal(S, R);
   carry_cut(S, R, A, B);

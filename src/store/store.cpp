@@ -418,4 +418,11 @@ void pack(State& S) {
   S.minios = S.ns + 1;
 }
 
+bool packed_to_tops(const State& S) {
+  if (S.minios <= S.ns) return false;
+  const int T = S.ns >= 1 ? S.ise[S.iosi[S.ns]] : 0;
+  const int F = T >= 1 ? S.ite[T] : 0;
+  return S.nt == T && S.itetop == F;
+}
+
 }  // namespace zyp

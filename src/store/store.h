@@ -50,6 +50,9 @@ void cpysum(State& S, int src, int dst);
 // last sum ("NTERMT", "NTOTT" when a sum outgrows the scratch store;
 // "pack4", "pack6" for a broken order table).
 void pack(State& S);
+// True when nothing waits for the compaction and the tops stand at the end
+// of the last sum: a new sum defined from nt + 1 is then packed in place.
+bool packed_to_tops(const State& S);
 // V := the whole number c as a one-term sum, in the place of V's sum when
 // it has one; the store is left packed ("NTERM", "NTOT", defsum's, pack's).
 void set_count(State& S, int V, int c);

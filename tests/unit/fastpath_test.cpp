@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "algebra/algebra.h"
 #include "coef/coef.h"
 #include "driver/driver.h"
 #include "reference/reference.h"
@@ -86,6 +87,64 @@ TEST(FastPath, ProductsLeaveTheStoreOfTheTermByTermProduct) {
 
 TEST(FastPath, ProductsOnThreadsLeaveTheStoreOfTheTermByTermProduct) {
   EXPECT_GT(products_against_reference(12, true, 500), 50);
+}
+
+// `compute R = A * B` with R new: the product is registered at once, and
+// where that compaction leaves it in place the fast product lays its slots
+// out in term order instead of in creation order. After the registration
+// the store must be the term-by-term product's, reports (a full scratch
+// store, a capacity) and dumps included. Stores left with a compaction
+// pending or tops moved, zero sums, negative exponents and threads make the
+// cases where the layout must stay the creation order.
+TEST(FastPath, ProductForANewSumLeavesTheStoreOfTheTermByTermProduct) {
+  Gen g(41);
+  int in_place = 0, reports = 0, runs = 0;
+  for (int it = 0; it < 900; ++it) {
+    const Shape& sh = kShapes[g.in(0, std::size(kShapes) - 1)];
+    auto S = store_with_vars(sh.nvars);
+    S->maxe = g.chance(0.5) ? 9999 : g.in(0, 6);
+    const std::string build = zyptest::build_name();
+    g.whole_bits = !g.chance(0.5) ? 0 : build == "rat" ? g.in(2, 12) : g.in(2, 40);
+    const int A = var(*S, "a"), B = var(*S, "b"), C = var(*S, "c"), R = var(*S, "r");
+    const bool dirty = g.chance(0.15);
+    if (bombs([&] {
+          g.sum(*S, A, sh, g.in(1, sh.maxterms));
+          g.sum(*S, B, sh, g.in(1, sh.maxterms));
+          if (dirty) g.sum(*S, C, sh, g.in(2, 5));
+        }))
+      continue;
+    if (dirty && S->ise[C] > S->isb[C]) {
+      // A term of C became zero in place: the compaction drops it, and the
+      // sums above it move down.
+      S->cf[S->ise[C]] = zyp::coef_zero();
+      S->minios = S->ios[C];
+    }
+    const int n1 = S->ise[A] - S->isb[A] + 1, n2 = S->ise[B] - S->isb[B] + 1;
+    if (g.chance(0.15)) crowd(*S, g, g.in(0, n1 * n2), g.in(0, 4 * n1 * n2));
+    S->ndump = g.chance(0.3) ? 1 : 0;
+    S->line = it;
+    auto Ref = std::make_unique<State>(*S);
+    S->threads = g.chance(0.3) ? kThreadCounts[it % 3] : 1;
+    S->thread_pairs = 1;
+    in_place += zyp::packed_to_tops(*S);
+    const bool fb = bombs([&] {
+      const int first = S->nt + 1;
+      zyp::mult_new_sum(*S, S->isb[A], S->ise[A], S->isb[B], S->ise[B]);
+      zyp::defsum(*S, R, first, S->nt);
+    });
+    const bool rb = bombs([&] {
+      const int first = Ref->nt + 1;
+      zypref::mult(*Ref, Ref->isb[A], Ref->ise[A], Ref->isb[B], Ref->ise[B]);
+      zyp::defsum(*Ref, R, first, Ref->nt);
+    });
+    ASSERT_EQ(fb, rb) << "iteration " << it;
+    ASSERT_EQ(differences(*S, *Ref), "") << "iteration " << it;
+    reports += fb;
+    ++runs;
+  }
+  EXPECT_GT(runs, 800);
+  EXPECT_GT(in_place, 500);
+  EXPECT_GT(reports, 5);
 }
 
 // A product registered and multiplied again, as powers are formed: the
