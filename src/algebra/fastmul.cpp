@@ -115,6 +115,7 @@ struct Layout {
   uint64_t peak_slots = 0;         // highest factor top, less itetop
   long long peak_nt = 0;           // highest nt
   size_t last = 0;                 // the product of the last pair of all
+  uint64_t last_pair = 0;          // that pair
   bool ends_merged = false;        // that pair merged into its product
 };
 
@@ -1141,6 +1142,7 @@ bool slot_layout(State& S, const Operands& op, const Keys& k, const Products& P,
   for (size_t m = 0; m < D; ++m)
     if (P.last[m] > P.last[L.last]) L.last = m;
   L.ends_merged = D > 0 && P.last[L.last] != P.first[L.last];
+  L.last_pair = D > 0 ? P.last[L.last] : 0;
   L.peak_nt = static_cast<long long>(S.nt) + static_cast<long long>(D) + (L.ends_merged ? 1 : 0);
   return L.peak_nt <= S.NTERM &&
          static_cast<long long>(S.itetop) + static_cast<long long>(L.peak_slots) <= S.NTOT;
@@ -1174,7 +1176,7 @@ bool slots_in_term_order(const State& S, bool in_place, const Keys& k, const Pro
 // the store is left as the compaction leaves the product laid out in
 // creation order.
 void commit_in_term_order(State& S, const Operands& op, const Products& P, const Words& w,
-                          const Layout& L, const Placement& pl) {
+                          Layout& L, const Placement& pl) {
   const size_t D = P.first.size();
   const int ptb = S.nt + 1;
   const bool in_order = P.sorted;
@@ -1186,6 +1188,7 @@ void commit_in_term_order(State& S, const Operands& op, const Products& P, const
     next += L.len[m];
     S.ite[t] = next - 1;
   }
+  shed(L.len);
   for_pieces(S, D, [&](size_t f, size_t e) {
     for (size_t r = f; r < e; ++r) {
       const size_t m = in_order ? r : static_cast<size_t>(pl.rank[r]);
@@ -1197,14 +1200,15 @@ void commit_in_term_order(State& S, const Operands& op, const Products& P, const
 }
 
 void commit(State& S, bool in_place, const Operands& op, const Keys& k, const Cuts& c,
-            const Products& P, const Words& w, Layout& L, SortSpace& sp, Placement& pl) {
+            Products& P, const Words& w, Layout& L, SortSpace& sp, Placement& pl) {
   const size_t D = P.first.size();
   const int ptb = S.nt + 1, s0 = S.itetop;
+  shed(P.last);  // the layout took what it needs of it
   if (slots_in_term_order(S, in_place, k, P, w, L)) {
     const int top = s0 + static_cast<int>(L.prefix[D]);
     shed(L.prefix, L.by_first);
     if (!P.sorted) order_by(S, P.key, D, pl.rank, sp);
-    shed(sp.a, sp.b, sp.wa, sp.wb);
+    shed(P.key, sp.a, sp.b, sp.wa, sp.wb);
     commit_in_term_order(S, op, P, w, L, pl);
     finish_commit(S, op, c, P, L, ptb, s0, top);
     return;
@@ -1259,7 +1263,7 @@ void finish_commit(State& S, const Operands& op, const Cuts& c, const Products& 
   const size_t D = P.first.size();
   if (L.ends_merged) {
     // The last pair was merged: its term stays written above the product.
-    const int i = left_of(op, P.last[L.last]), j = right_of(op, P.last[L.last]);
+    const int i = left_of(op, L.last_pair), j = right_of(op, L.last_pair);
     const int t = ptb + static_cast<int>(D);
     S.cf[t] = coef_mul(S, S.cf[i], S.cf[j]);
     S.itb[t] = top + 1;
