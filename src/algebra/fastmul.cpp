@@ -94,13 +94,34 @@ struct Chunks {
   std::vector<std::pair<uint64_t, uint64_t>> pairs;
 };
 
+// Lists that resize without writing (a new element is left as it is for
+// plain types): their pages are first touched by the phase that fills
+// them, on its threads, not by one thread clearing them first.
+template <class T>
+struct NoInit : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = NoInit<U>;
+  };
+  NoInit() = default;
+  template <class U>
+  NoInit(const NoInit<U>&) noexcept {}
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    if constexpr (sizeof...(A) == 0) ::new (static_cast<void*>(p)) U;
+    else ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+template <class T>
+using Buf = std::vector<T, NoInit<T>>;
+
 // The distinct products, numbered in the order the accumulation meets them.
 // A pair is numbered row * n2 + column (term offsets).
 struct Products {
-  std::vector<uint64_t> key;         // their keys (hashed chunks only)
-  std::vector<Coef> cf;             // the sums (coefficient arithmetic)
-  std::vector<__int128> wide;       // or the sums of word products (see Words)
-  std::vector<uint64_t> first, last;  // their first and last pair
+  Buf<uint64_t> key;         // their keys (hashed chunks only)
+  Buf<Coef> cf;              // the sums (coefficient arithmetic)
+  Buf<__int128> wide;        // or the sums of word products (see Words)
+  Buf<uint64_t> first, last;  // their first and last pair
   bool sorted = false;  // numbered in canonical order (dense chunks)
 };
 
@@ -177,7 +198,7 @@ struct CoefSums {
   static Acc mul(State& S, In a, In b) { return coef_mul_own(S, a, b); }
   static Acc add(State& S, Acc x, Acc y) { return coef_add_own(S, x, y); }
   static bool zero(Acc c) { return coef_zero_pack(c); }
-  static std::vector<Acc>& of(Products& P) { return P.cf; }
+  static Buf<Acc>& of(Products& P) { return P.cf; }
   static std::vector<DenseSlot<Acc>>& of(Tables& T) { return T.dense_cf; }
 };
 // The same when no pair product can be zero (coef_products_nonzero).
@@ -190,14 +211,14 @@ struct WordSums {
   static Acc mul(State&, In a, In b) { return Acc{a} * b; }
   static Acc add(State&, Acc x, Acc y) { return x + y; }
   static bool zero(Acc) { return false; }  // no operand value is 0
-  static std::vector<Acc>& of(Products& P) { return P.wide; }
+  static Buf<Acc>& of(Products& P) { return P.wide; }
   static std::vector<DenseSlot<Acc>>& of(Tables& T) { return T.dense_wide; }
 };
 
 // Work space of order_by.
 struct SortSpace {
   std::vector<std::pair<uint64_t, uint64_t>> a, b;
-  std::vector<uint64_t> wa, wb;  // key and index in one word
+  Buf<uint64_t> wa, wb;  // key and index in one word
   std::vector<size_t> count;  // per piece of a pass: the digits' counts
 };
 
@@ -351,8 +372,8 @@ void for_pieces(const State& S, size_t n, F&& f) {
 // up of digit(x) (bits in which the values differ: span), b as the other
 // buffer; each pass counts and places the pieces of the list on the
 // threads. The result is left in a.
-template <class T, class D>
-void radix_passes(const State& S, std::vector<T>& a, std::vector<T>& b, size_t n, uint64_t span,
+template <class V, class D>
+void radix_passes(const State& S, V& a, V& b, size_t n, uint64_t span,
                   std::vector<size_t>& count, D&& digit_of) {
   constexpr int kBits = 11;
   constexpr size_t kBuckets = size_t{1} << kBits;
@@ -368,7 +389,7 @@ void radix_passes(const State& S, std::vector<T>& a, std::vector<T>& b, size_t n
   const uint64_t mask = (uint64_t{1} << width) - 1;
   for (int pass = 0; pass < passes; ++pass) {
     const int shift = pass * width;
-    auto digit = [&](const T& x) { return static_cast<size_t>((digit_of(x) >> shift) & mask); };
+    auto digit = [&](const typename V::value_type& x) { return static_cast<size_t>((digit_of(x) >> shift) & mask); };
     auto piece = [&](size_t p, auto&& g) {
       const size_t f = n * p / np, e = n * (p + 1) / np;
       g(&count[p * kBuckets], f, e);
@@ -408,8 +429,8 @@ void radix_passes(const State& S, std::vector<T>& a, std::vector<T>& b, size_t n
 // comparison). When those bits and an index fit one word, the words
 // key << ib | index are sorted (half the memory of pairs). The keys being
 // distinct, the order is the one order there is, on any number of threads.
-void order_by(const State& S, const std::vector<uint64_t>& key, size_t n, std::vector<int>& out,
-              SortSpace& sp) {
+template <class K>
+void order_by(const State& S, const K& key, size_t n, std::vector<int>& out, SortSpace& sp) {
   out.resize(n);
   if (n < 256) {
     for (size_t m = 0; m < n; ++m) out[m] = static_cast<int>(m);
@@ -429,8 +450,8 @@ void order_by(const State& S, const std::vector<uint64_t>& key, size_t n, std::v
   int kb = 0;  // bits of a key less lo
   while (kb < 64 && (span >> kb) != 0) ++kb;
   if (kb + ib <= 64) {
-    std::vector<uint64_t>& a = sp.wa;
-    std::vector<uint64_t>& b = sp.wb;
+    Buf<uint64_t>& a = sp.wa;
+    Buf<uint64_t>& b = sp.wb;
     a.resize(n);
     b.resize(n);
     for_pieces(S, n, [&](size_t f, size_t e) {
@@ -733,7 +754,7 @@ template <class O>
 template <class O>
 void emit_dense(Tables& T, int nt, uint64_t low, Products& P) {
   std::vector<DenseSlot<typename O::Acc>>& tab = O::of(T);
-  std::vector<typename O::Acc>& pc = O::of(P);
+  Buf<typename O::Acc>& pc = O::of(P);
   auto put = [&](uint64_t l) {
     DenseSlot<typename O::Acc>& d = tab[static_cast<size_t>(l)];
     pc.push_back(d.acc);
@@ -776,7 +797,7 @@ bool hashed_row(State& S, const Row<typename O::In>& r, const Right<typename O::
   const uint64_t ka = r.key, la = r.lower, row = r.at0;
   const typename O::In* cb = R.cf;
   const uint64_t* lb = R.lower;
-  std::vector<typename O::Acc>& pc = O::of(P);
+  Buf<typename O::Acc>& pc = O::of(P);
   typename O::Acc* mc = pc.data();
   uint64_t* ml = P.last.data();
   for (int jo = jb; jo < jend; ++jo) {
@@ -1026,20 +1047,31 @@ bool accumulate_threaded(State& S, const Operands& op, const Keys& k, const Cuts
   for (const Products& Q : TW.parts) total += Q.first.size();
   const bool taken = !failed.load() && total <= room;
   if (taken) {
+    // The blocks' lists end to end, each block copied (and given back) on
+    // a thread of its own: the copies first touch the pages they write.
     clear_products(P);
-    P.key.reserve(total);
-    (w.on ? P.cf.reserve(0) : P.cf.reserve(total));
-    (w.on ? P.wide.reserve(total) : P.wide.reserve(0));
-    P.first.reserve(total);
-    P.last.reserve(total);
-    for (const Products& Q : TW.parts) {
-      P.key.insert(P.key.end(), Q.key.begin(), Q.key.end());
-      P.cf.insert(P.cf.end(), Q.cf.begin(), Q.cf.end());
-      P.wide.insert(P.wide.end(), Q.wide.begin(), Q.wide.end());
-      P.sorted = Q.sorted;
-      P.first.insert(P.first.end(), Q.first.begin(), Q.first.end());
-      P.last.insert(P.last.end(), Q.last.begin(), Q.last.end());
+    P.sorted = TW.parts.back().sorted;
+    std::vector<size_t> at(static_cast<size_t>(nb) + 1, 0), key_at(at);
+    for (size_t b = 0; b < static_cast<size_t>(nb); ++b) {
+      at[b + 1] = at[b] + TW.parts[b].first.size();
+      key_at[b + 1] = key_at[b] + TW.parts[b].key.size();
     }
+    P.key.resize(key_at.back());
+    P.wide.resize(w.on ? total : 0);
+    P.cf.resize(w.on ? 0 : total);
+    P.first.resize(total);
+    P.last.resize(total);
+    run_threads(nth, nb, [&](int, int b) {
+      Products& Q = TW.parts[static_cast<size_t>(b)];
+      const auto o = static_cast<ptrdiff_t>(at[static_cast<size_t>(b)]);
+      std::copy(Q.key.begin(), Q.key.end(),
+                P.key.begin() + static_cast<ptrdiff_t>(key_at[static_cast<size_t>(b)]));
+      if (w.on) std::copy(Q.wide.begin(), Q.wide.end(), P.wide.begin() + o);
+      else std::copy(Q.cf.begin(), Q.cf.end(), P.cf.begin() + o);
+      std::copy(Q.first.begin(), Q.first.end(), P.first.begin() + o);
+      std::copy(Q.last.begin(), Q.last.end(), P.last.begin() + o);
+      Q = Products();
+    });
   }
   // The blocks' products go: kept, they would double the work memory.
   std::vector<Products>().swap(TW.parts);
