@@ -201,7 +201,7 @@ bool take(const zyp::OutputFile& out, std::string_view s) {
 // GMP ran out of memory and the process ends (coef/): what is held goes
 // out, then the run's own pending lines; a run that never began leaves an
 // old file as it was and removes one made here. Signal-safe.
-void emit_at_exit(const char* p, size_t n) {
+[[maybe_unused]] void emit_at_exit(const char* p, size_t n) {
   const sigset_t s = handled_signals();
   sigprocmask(SIG_BLOCK, &s, nullptr);
   if (g_begun == 0) {
