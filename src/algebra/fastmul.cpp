@@ -389,7 +389,9 @@ void radix_passes(const State& S, V& a, V& b, size_t n, uint64_t span,
   const uint64_t mask = (uint64_t{1} << width) - 1;
   for (int pass = 0; pass < passes; ++pass) {
     const int shift = pass * width;
-    auto digit = [&](const typename V::value_type& x) { return static_cast<size_t>((digit_of(x) >> shift) & mask); };
+    auto digit = [&](const typename V::value_type& x) {
+      return static_cast<size_t>((digit_of(x) >> shift) & mask);
+    };
     auto piece = [&](size_t p, auto&& g) {
       const size_t f = n * p / np, e = n * (p + 1) / np;
       g(&count[p * kBuckets], f, e);
@@ -1182,12 +1184,34 @@ bool slot_layout(State& S, const Operands& op, const Keys& k, const Products& P,
 
 // ------------------------------------------------------------ commit
 
-// Takes every phase result; writes the product into the store above nt
-// and itetop: factor slots in creation order, entries in canonical order,
-// the stale entry the last pair leaves when it merged, then the counters
-// and S.kp as the term-by-term loops leave them.
+// The stale entry of a last pair that merged, the tops, peaks and S.kp.
 void finish_commit(State& S, const Operands& op, const Cuts& c, const Products& P,
-                   const Layout& L, int ptb, int s0, int top);
+                   const Layout& L, int ptb, int s0, int top) {
+  const size_t D = P.first.size();
+  if (L.ends_merged) {
+    // The last pair was merged: its term stays written above the product.
+    const int i = left_of(op, L.last_pair), j = right_of(op, L.last_pair);
+    const int t = ptb + static_cast<int>(D);
+    S.cf[t] = coef_mul(S, S.cf[i], S.cf[j]);
+    S.itb[t] = top + 1;
+    S.ite[t] = top + merge_lists(S, i, j, top, true);
+  }
+
+  if (D > 0) {
+    settops(S, ptb - 1 + static_cast<int>(D), top);
+    S.maxnt = std::max(S.maxnt, static_cast<int>(L.peak_nt));
+    S.maxite = std::max(S.maxite, s0 + static_cast<int>(L.peak_slots));
+  }
+  KProd& kp = S.kp;
+  kp.ptb = ptb;
+  kp.lskip = 0;
+  kp.lfb = S.itb[op.b1];
+  kp.lfe = S.ite[op.b1];
+  // where the last row stopped
+  const int jl = std::min(c.cut[static_cast<size_t>(op.n1 - 1)], op.b2);
+  kp.rfb = S.itb[jl];
+  kp.rfe = S.ite[jl];
+}
 
 // Whether the product may lay its slots out in term order: the caller packs
 // the result next where it stands (mult_new_sum), and that
@@ -1231,6 +1255,11 @@ void commit_in_term_order(State& S, const Operands& op, const Products& P, const
   });
 }
 
+// Takes every phase result; writes the product into the store above nt
+// and itetop: factor slots in creation order (in term order when
+// slots_in_term_order allows it), entries in canonical order, the stale
+// entry the last pair leaves when it merged, then the counters and S.kp as
+// the term-by-term loops leave them.
 void commit(State& S, bool in_place, const Operands& op, const Keys& k, const Cuts& c,
             Products& P, const Words& w, Layout& L, SortSpace& sp, Placement& pl) {
   const size_t D = P.first.size();
@@ -1289,34 +1318,6 @@ void commit(State& S, bool in_place, const Operands& op, const Keys& k, const Cu
   finish_commit(S, op, c, P, L, ptb, s0, top);
 }
 
-// The stale entry of a last pair that merged, the tops, peaks and S.kp.
-void finish_commit(State& S, const Operands& op, const Cuts& c, const Products& P,
-                   const Layout& L, int ptb, int s0, int top) {
-  const size_t D = P.first.size();
-  if (L.ends_merged) {
-    // The last pair was merged: its term stays written above the product.
-    const int i = left_of(op, L.last_pair), j = right_of(op, L.last_pair);
-    const int t = ptb + static_cast<int>(D);
-    S.cf[t] = coef_mul(S, S.cf[i], S.cf[j]);
-    S.itb[t] = top + 1;
-    S.ite[t] = top + merge_lists(S, i, j, top, true);
-  }
-
-  if (D > 0) {
-    settops(S, ptb - 1 + static_cast<int>(D), top);
-    S.maxnt = std::max(S.maxnt, static_cast<int>(L.peak_nt));
-    S.maxite = std::max(S.maxite, s0 + static_cast<int>(L.peak_slots));
-  }
-  KProd& kp = S.kp;
-  kp.ptb = ptb;
-  kp.lskip = 0;
-  kp.lfb = S.itb[op.b1];
-  kp.lfe = S.ite[op.b1];
-  // where the last row stopped
-  const int jl = std::min(c.cut[static_cast<size_t>(op.n1 - 1)], op.b2);
-  kp.rfb = S.itb[jl];
-  kp.rfe = S.ite[jl];
-}
 
 // The phases before the commit, which write nothing of the store.
 bool plan(State& S, const Operands& op, MultWork& W) {
