@@ -673,7 +673,11 @@ bool coef_products_nonzero(const Coef* a, int na, const Coef* b, int nb) {
 }
 Coef coef_from_word_sum(__int128 v) { return pack(v, 1); }
 
-bool coef_collect_reads_scratch() { return true; }
+void coef_scratch_holds(State& S, const Coef* c, int n) {
+  Coef* t = S.cft.data() + 1;
+  for (int i = 0; i < n; ++i)
+    if (is_big(t[i]) || is_big(c[i])) t[i] = c[i];
+}
 
 size_t coef_pool_size(const State& S) {
   return S.coef_pool ? static_cast<const Pool*>(S.coef_pool.get())->entries.size() : 0;

@@ -318,9 +318,6 @@ void pack_sum(State& S, int v, int& T, int& F) {
 // checked in the order pack_sum checks them, so that a sum too large for
 // it ends the run with the same report.
 bool pack_clean(State& S, int v, int& T, int& F) {
-  // The rebuild leaves the sum in the scratch store, which keeps its large
-  // values (and drops the ones it held before) at the next collection.
-  if (coef_collect_reads_scratch()) return false;
   const int b = S.isb[v], e = S.ise[v];
   if (b < 1 || e < b) return false;
   Coef* cf = S.cf.data();
@@ -351,6 +348,9 @@ bool pack_clean(State& S, int v, int& T, int& F) {
       if (ite[i] - s0 + 1 > S.NTOTT) bomb(S, 4, tag::NTOTT);
     }
   }
+  // The rebuild would leave the sum's values in the scratch store, where
+  // the next collection keeps its large ones (and drops those held before).
+  coef_scratch_holds(S, cf + b, n);
   const int dt = T + 1 - b, df = F + 1 - s0;
   if (dt != 0 || df != 0) {
     auto move = [&](int i) {

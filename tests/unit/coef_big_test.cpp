@@ -13,6 +13,7 @@
 
 #include "coef/coef.h"
 #include "read/read.h"
+#include "store/store.h"
 #include "driver/driver.h"
 #include "support.h"
 
@@ -363,6 +364,60 @@ TEST(BigPool, ProductHoldsOnlyLiveValues) {
   }
   EXPECT_EQ(out[1], out[0]);
   EXPECT_LT(pool, 400u);
+}
+
+// A compaction that moves a sum as a block (it has nothing to drop) skips
+// the rebuild through the scratch store, but the collection keeps what
+// that store holds: it must hold the same large values as after the
+// rebuild, the sum's own in place of older ones (which the collection may
+// then free) and the older ones past the sum.
+TEST(BigPool, BlockMoveLeavesTheScratchValuesOfTheRebuild) {
+  const mpq_class big("98765432109876543210987654321098765432109876543210/7");
+  const int n = 40;
+  auto S = fresh();
+  const int x = ++S->nv, v = ++S->nv;
+  S->lpv[x] = S->lpv[v] = 1;
+  // the sum of v: n terms, one slot each, every third value large, after
+  // a gap below it (so that the block moves)
+  const int first = S->nt + 3;
+  for (int i = 0; i < n; ++i) {
+    const int t = first + i, k = S->itetop + 2 + i;
+    S->cf[t] = i % 3 == 0 ? coef(*S, big + i) : zyp::coef_int(i + 1);
+    S->itb[t] = S->ite[t] = k;
+    S->ivar[k] = x;
+    S->iexp[k] = i + 1;
+  }
+  S->nt = first + n - 1;
+  S->itetop = S->ite[S->nt];
+  S->maxnt = S->nt;
+  S->maxite = S->itetop;
+  S->ns += 1;
+  S->ios[v] = S->ns;
+  S->iosi[S->ns] = v;
+  S->isb[v] = first;
+  S->ise[v] = S->nt;
+  S->minios = S->ns;
+  // older values in the scratch store, large ones within the sum's reach
+  // and beyond it
+  for (int i = 1; i <= n + 5; ++i)
+    S->cft[i] = i % 4 == 1 ? coef(*S, -big - i) : zyp::coef_int(-i);
+  auto R = std::make_unique<State>(*S);  // shares the pool: no collection
+  S->fast_paths = true;
+  R->fast_paths = false;  // the rebuild through the scratch store
+  zyp::pack(*S);
+  zyp::pack(*R);
+  ASSERT_EQ(S->isb[v], R->isb[v]);
+  ASSERT_NE(S->isb[v], first) << "the sum must move";
+  int large = 0;
+  for (int i = 1; i <= S->NTERMT; ++i) {
+    const bool a = S->cft[i].dh == zyp::cfg::kBigMark, b = R->cft[i].dh == zyp::cfg::kBigMark;
+    ASSERT_EQ(a, b) << "scratch term " << i;
+    if (b) {
+      EXPECT_EQ(S->cft[i].n, R->cft[i].n) << "scratch term " << i;
+      ++large;
+    }
+  }
+  EXPECT_EQ(large, (n + 2) / 3 + 2);  // the sum's own and two older ones past it
 }
 
 // ------------------------------------------------------------ closed forms
