@@ -351,21 +351,34 @@ int right_of(const Operands& op, uint64_t at) {
 // pieces may run in any order).
 constexpr size_t kLoopMin = size_t{1} << 16;
 
-// f(b, e) for pieces [b, e) that cover [0, n): on S.threads threads when
-// n is large enough, else at once. f must not throw.
-template <class F>
-void for_pieces(const State& S, size_t n, F&& f) {
+// The pieces for_pieces cuts n steps into: 1 (at once) on one thread or
+// when n is small.
+size_t piece_count(const State& S, size_t n) {
   const size_t grain = S.thread_pairs != 0 ? S.thread_pairs : kLoopMin;
-  if (S.threads < 2 || n < grain || n < 2) {
-    f(size_t{0}, n);
+  if (S.threads < 2 || n < grain || n < 2) return 1;
+  return std::min<size_t>({static_cast<size_t>(S.threads) * 4, n / std::max<size_t>(grain / 4, 1), n});
+}
+
+// f(q, b, e) for the piece_count(S, n) pieces [b, e) that cover [0, n), q
+// the piece's number: on S.threads threads when there is more than one,
+// else at once. f must not throw.
+template <class F>
+void for_numbered_pieces(const State& S, size_t n, F&& f) {
+  const size_t pieces = piece_count(S, n);
+  if (pieces == 1) {
+    f(size_t{0}, size_t{0}, n);
     return;
   }
-  const size_t pieces =
-      std::min<size_t>({static_cast<size_t>(S.threads) * 4, n / std::max<size_t>(grain / 4, 1), n});
   run_threads(S.threads, static_cast<int>(pieces), [&](int, int p) {
     const size_t q = static_cast<size_t>(p);
-    f(n * q / pieces, n * (q + 1) / pieces);
+    f(q, n * q / pieces, n * (q + 1) / pieces);
   });
+}
+
+// f(b, e) for the same pieces.
+template <class F>
+void for_pieces(const State& S, size_t n, F&& f) {
+  for_numbered_pieces(S, n, [&](size_t, size_t b, size_t e) { f(b, e); });
 }
 
 // One least-significant-digit radix sort of a[0..n) by the bits `lo` and
@@ -1231,25 +1244,45 @@ bool slots_in_term_order(const State& S, bool in_place, const Keys& k, const Pro
 // The products in term order from their canonical numbers, slots and all;
 // the store is left as the compaction leaves the product laid out in
 // creation order.
-void commit_in_term_order(State& S, const Operands& op, const Products& P, const Words& w,
+void commit_in_term_order(State& S, const Operands& op, Products& P, const Words& w,
                           Layout& L, const Placement& pl) {
   const size_t D = P.first.size();
   const int ptb = S.nt + 1;
   const bool in_order = P.sorted;
-  int next = S.itetop + 1;
-  for (size_t r = 0; r < D; ++r) {
-    const size_t m = in_order ? r : static_cast<size_t>(pl.rank[r]);
-    const int t = ptb + static_cast<int>(r);
-    S.itb[t] = next;
-    next += L.len[m];
-    S.ite[t] = next - 1;
-  }
+  auto at = [&](size_t r) { return in_order ? r : static_cast<size_t>(pl.rank[r]); };
+  // The slot ranges: each piece's slots counted, then laid out from the
+  // slots of the pieces before it.
+  std::vector<int> from(piece_count(S, D) + 1, 0);
+  for_numbered_pieces(S, D, [&](size_t q, size_t f, size_t e) {
+    int n = 0;
+    for (size_t r = f; r < e; ++r) n += L.len[at(r)];
+    from[q + 1] = n;
+  });
+  from[0] = S.itetop + 1;
+  for (size_t q = 1; q < from.size(); ++q) from[q] += from[q - 1];
+  for_numbered_pieces(S, D, [&](size_t q, size_t f, size_t e) {
+    int next = from[q];
+    for (size_t r = f; r < e; ++r) {
+      const int t = ptb + static_cast<int>(r);
+      S.itb[t] = next;
+      next += L.len[at(r)];
+      S.ite[t] = next - 1;
+    }
+  });
   shed(L.len);
+  // The coefficients, then the slots: the sums are given back before the
+  // slots take their pages.
   for_pieces(S, D, [&](size_t f, size_t e) {
     for (size_t r = f; r < e; ++r) {
-      const size_t m = in_order ? r : static_cast<size_t>(pl.rank[r]);
+      const size_t m = at(r);
+      S.cf[ptb + static_cast<int>(r)] = w.on ? coef_from_word_sum(P.wide[m]) : P.cf[m];
+    }
+  });
+  shed(P.wide, P.cf);
+  for_pieces(S, D, [&](size_t f, size_t e) {
+    for (size_t r = f; r < e; ++r) {
+      const size_t m = at(r);
       const int t = ptb + static_cast<int>(r);
-      S.cf[t] = w.on ? coef_from_word_sum(P.wide[m]) : P.cf[m];
       merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), S.itb[t] - 1, true);
     }
   });
