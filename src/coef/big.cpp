@@ -673,8 +673,8 @@ bool coef_products_nonzero(const Coef* a, int na, const Coef* b, int nb) {
 }
 Coef coef_from_word_sum(__int128 v) { return pack(v, 1); }
 
-void coef_scratch_holds(State& S, const Coef* c, int n) {
-  Coef* t = S.cft.data() + 1;
+void coef_scratch_holds(State& S, int from, const Coef* c, int n) {
+  Coef* t = S.cft.data() + from;
   for (int i = 0; i < n; ++i)
     if (is_big(t[i]) || is_big(c[i])) t[i] = c[i];
 }

@@ -326,19 +326,44 @@ bool pack_clean(State& S, int v, int& T, int& F) {
   int* ivar = S.ivar.data();
   int* iexp = S.iexp.data();
   const int s0 = itb[b];
-  int next = s0;
-  for (int i = b; i <= e; ++i) {
-    const int kb = itb[i], ke = ite[i];
-    if (kb != next || ke < kb || coef_zero_pack(cf[i])) return false;
-    // Every zero power must be a lone constant factor.
-    if (ke == kb) {
-      if (iexp[kb] == 0 && ivar[kb] != 2) return false;
-    } else {
-      for (int k = kb; k <= ke; ++k)
-        if (iexp[k] == 0) return false;
+  const int slots = static_cast<int>(S.iexp.size());
+  // Terms f..l - 1: each one's slots right after the last one's.
+  auto clean = [&](int f, int l) {
+    int next = f == b ? s0 : ite[f - 1] + 1;
+    for (int i = f; i < l; ++i) {
+      const int kb = itb[i], ke = ite[i];
+      if (kb != next || ke < kb || ke >= slots || coef_zero_pack(cf[i])) return false;
+      // Every zero power must be a lone constant factor.
+      if (ke == kb) {
+        if (iexp[kb] == 0 && ivar[kb] != 2) return false;
+      } else {
+        for (int k = kb; k <= ke; ++k)
+          if (iexp[k] == 0) return false;
+      }
+      next = ke + 1;
     }
-    next = ke + 1;
+    return true;
+  };
+  // A large sum is checked in pieces on the threads.
+  const size_t np = std::max<size_t>(pack_pieces(S, static_cast<size_t>(e - b + 1)), 1);
+  auto piece = [&](size_t p, int& f, int& l) {
+    const size_t n = static_cast<size_t>(e - b + 1);
+    f = b + static_cast<int>(n * p / np);
+    l = b + static_cast<int>(n * (p + 1) / np);
+  };
+  if (np == 1) {
+    if (!clean(b, e + 1)) return false;
+  } else {
+    std::vector<char> good(np, 0);
+    run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
+      int f, l;
+      piece(static_cast<size_t>(p), f, l);
+      good[static_cast<size_t>(p)] = clean(f, l) ? 1 : 0;
+    });
+    for (const char g : good)
+      if (g == 0) return false;
   }
+  const int next = ite[e] + 1;
   // pack_sum counts the terms and slots one by one: the first limit that
   // count passes gives the report.
   const int n = e - b + 1, len = next - s0;
@@ -350,7 +375,15 @@ bool pack_clean(State& S, int v, int& T, int& F) {
   }
   // The rebuild would leave the sum's values in the scratch store, where
   // the next collection keeps its large ones (and drops those held before).
-  coef_scratch_holds(S, cf + b, n);
+  if (np == 1) {
+    coef_scratch_holds(S, 1, cf + b, n);
+  } else {
+    run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
+      int f, l;
+      piece(static_cast<size_t>(p), f, l);
+      coef_scratch_holds(S, f - b + 1, cf + f, l - f);
+    });
+  }
   const int dt = T + 1 - b, df = F + 1 - s0;
   if (dt != 0 || df != 0) {
     auto move = [&](int i) {
