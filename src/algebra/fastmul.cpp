@@ -618,6 +618,25 @@ void row_cuts(const State& S, const Operands& op, Cuts& c) {
 // lower parts, the runs, the lower parts and the run pairs; false when no
 // split gives runs long enough. The right operand must hold each upper
 // part in one run; the left operand's runs are taken in order.
+// Sorts the run pairs, made with the second part ascending: by a stable
+// counting sort on the upper part when its range is not much more than the
+// pairs (then equal upper parts keep that order), else by comparison.
+void sort_run_pairs(Chunks& ch) {
+  auto& pairs = ch.pairs;
+  uint64_t hi = 0;
+  for (const auto& x : pairs) hi = std::max(hi, x.first);
+  if (pairs.size() < 256 || hi > 4 * static_cast<uint64_t>(pairs.size())) {
+    std::sort(pairs.begin(), pairs.end());
+    return;
+  }
+  std::vector<size_t> at(static_cast<size_t>(hi) + 2, 0);
+  for (const auto& x : pairs) ++at[static_cast<size_t>(x.first) + 1];
+  for (size_t u = 1; u < at.size(); ++u) at[u] += at[u - 1];
+  std::vector<std::pair<uint64_t, uint64_t>> out(pairs.size());
+  for (const auto& x : pairs) out[at[static_cast<size_t>(x.first)]++] = x;
+  pairs.swap(out);
+}
+
 bool find_chunks(const Operands& op, const Keys& k, Chunks& ch) {
   const int nf = static_cast<int>(k.fields.size());
   const int n1 = op.n1, n2 = op.n2;
@@ -667,6 +686,7 @@ bool find_chunks(const Operands& op, const Keys& k, Chunks& ch) {
   for (size_t t = 0; t < ch.lower.size(); ++t) ch.lower[t] = k.key[t] % low;
 
   ch.pairs.clear();
+  ch.pairs.reserve(static_cast<size_t>(nra) * static_cast<size_t>(nrb));
   for (int p = 0; p < nra; ++p) {
     const uint64_t ua = k.key[static_cast<size_t>(runs[static_cast<size_t>(p)])] / low;
     for (int q = 0; q < nrb; ++q) {
@@ -676,7 +696,7 @@ bool find_chunks(const Operands& op, const Keys& k, Chunks& ch) {
           {ua + ub, (static_cast<uint64_t>(p) << 32) | static_cast<uint64_t>(q)});
     }
   }
-  std::sort(ch.pairs.begin(), ch.pairs.end());
+  sort_run_pairs(ch);
   return true;
 }
 
@@ -1162,8 +1182,9 @@ bool slot_layout(State& S, const Operands& op, const Keys& k, const Products& P,
   // With no exponent below 0 nothing cancels: a product has the variables
   // of both its terms, or the constant factor.
   const int n2 = op.n2;
-  int longest = 0;
-  for_pieces(S, D, [&](size_t f, size_t e) {
+  const size_t np = piece_count(S, D);
+  std::vector<int> piece_longest(np, 0);
+  for_numbered_pieces(S, D, [&](size_t q, size_t f, size_t e) {
     if (k.masks) {
       for (size_t m = f; m < e; ++m) {
         const uint64_t at = P.first[m];
@@ -1176,18 +1197,43 @@ bool slot_layout(State& S, const Operands& op, const Keys& k, const Products& P,
       for (size_t m = f; m < e; ++m)
         L.len[m] = merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), 0, false);
     }
+    int most = 0;
+    for (size_t m = f; m < e; ++m) most = std::max(most, L.len[m]);
+    piece_longest[q] = most;
   });
-  for (size_t m = 0; m < D; ++m) longest = std::max(longest, L.len[m]);
+  const int longest = *std::max_element(piece_longest.begin(), piece_longest.end());
   order_by(S, P.first, D, L.by_first, sp);
+  // The prefix sums in two passes over the same pieces: each piece's own
+  // sum, then its prefixes from the sums of the pieces before it.
   L.prefix.resize(D + 1);
+  std::vector<uint64_t> before(np + 1, 0);
+  for_numbered_pieces(S, D, [&](size_t q, size_t f, size_t e) {
+    uint64_t n = 0;
+    for (size_t r = f; r < e; ++r) n += static_cast<uint64_t>(L.len[static_cast<size_t>(L.by_first[r])]);
+    before[q + 1] = n;
+  });
+  for (size_t q = 0; q < np; ++q) before[q + 1] += before[q];
   L.prefix[0] = 0;
-  for (size_t r = 0; r < D; ++r)
-    L.prefix[r + 1] =
-        L.prefix[r] + static_cast<uint64_t>(L.len[static_cast<size_t>(L.by_first[r])]);
+  for_numbered_pieces(S, D, [&](size_t q, size_t f, size_t e) {
+    uint64_t n = before[q];
+    for (size_t r = f; r < e; ++r) {
+      n += static_cast<uint64_t>(L.len[static_cast<size_t>(L.by_first[r])]);
+      L.prefix[r + 1] = n;
+    }
+  });
   if (!late_peak(P, L, longest, L.peak_slots)) L.peak_slots = merged_peak(S, P, sp, L);
+  // The product of the last pair: the first of the largest, found in
+  // each piece and then over the pieces in order.
+  std::vector<size_t> piece_last(np, 0);
+  for_numbered_pieces(S, D, [&](size_t q, size_t f, size_t e) {
+    size_t at = f;
+    for (size_t m = f; m < e; ++m)
+      if (P.last[m] > P.last[at]) at = m;
+    piece_last[q] = at;
+  });
   L.last = 0;
-  for (size_t m = 0; m < D; ++m)
-    if (P.last[m] > P.last[L.last]) L.last = m;
+  for (const size_t at : piece_last)
+    if (D > 0 && P.last[at] > P.last[L.last]) L.last = at;
   L.ends_merged = D > 0 && P.last[L.last] != P.first[L.last];
   L.last_pair = D > 0 ? P.last[L.last] : 0;
   L.peak_nt = static_cast<long long>(S.nt) + static_cast<long long>(D) + (L.ends_merged ? 1 : 0);
