@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -128,6 +129,8 @@ struct Products {
 // Slot layout.
 struct Layout {
   std::vector<int> len;            // per product: its factor slots
+  uint64_t total = 0;              // the slots of all products
+  bool ordered = false;            // by_first and prefix made (creation_order)
   std::vector<int> by_first;       // the products in creation order
   std::vector<uint64_t> prefix;    // prefix[r]: slots of the first r created
   std::vector<int> merged;         // the products whose last pair merged
@@ -1142,70 +1145,88 @@ uint64_t merged_peak(const State& S, const Products& P, SortSpace& sp, Layout& L
   return peak;
 }
 
-// The same peak found from the few products that can pass the top of all,
-// prefix[D]: a merged product m whose last pair follows the first pairs of
-// r products reaches prefix[r] + len[m], more than prefix[D] only when the
-// products created after those r take fewer than len[m] slots. So only
-// pairs after the first pair of the product created at r0 - 1 (r0 the
-// first place with fewer than the longest list's slots after it) count,
-// each placed by a binary search. False when there are too many of them.
-bool late_peak(const Products& P, const Layout& L, int longest, uint64_t& peak) {
+// The same peak found from the few products that can pass the top of all:
+// a merged product m whose last pair follows the first pairs of r
+// products reaches prefix[r] + len[m], more than the top of all only when
+// the products created after those r take fewer than len[m] slots. So
+// only the products created last count (each takes a slot at least, so
+// the last longest + 1 of them), and the merged products whose last pair
+// follows the first pair of the one created at r0 - 1 (r0 the first place
+// with fewer than the longest list's slots after it): found without the
+// creation order of the rest. False when there are too many of them.
+bool tail_peak(const State& S, const Products& P, const Layout& L, int longest,
+               uint64_t& peak) {
   const size_t D = P.first.size();
-  peak = L.prefix[D];
-  size_t r0 = D;
-  while (r0 > 0 && L.prefix[D] - L.prefix[r0 - 1] < static_cast<uint64_t>(longest)) --r0;
-  if (r0 == 0) return false;
-  const uint64_t after = P.first[static_cast<size_t>(L.by_first[r0 - 1])];
-  size_t seen = 0;
-  for (size_t m = 0; m < D; ++m) {
-    if (P.last[m] <= after || P.last[m] == P.first[m]) continue;
-    if (++seen > D / 8 + 64) return false;
-    // products created before the pair: first pair below it
-    size_t lo = 0, hi = D;
-    while (lo < hi) {
-      const size_t mid = (lo + hi) / 2;
-      if (P.first[static_cast<size_t>(L.by_first[mid])] < P.last[m]) lo = mid + 1;
-      else hi = mid;
+  peak = L.total;
+  const size_t K = std::min(D, static_cast<size_t>(std::max(longest, 0)) + 1);
+  if (K == 0) return false;
+  // The K products created last, each piece's own and then over the
+  // pieces (first pairs are distinct: one order).
+  auto later = [&](int x, int y) { return P.first[static_cast<size_t>(x)] > P.first[static_cast<size_t>(y)]; };
+  const size_t np = piece_count(S, D);
+  std::vector<std::vector<int>> best(np);
+  for_numbered_pieces(S, D, [&](size_t q, size_t f, size_t e) {
+    std::vector<int>& h = best[q];  // a heap, the earliest on top
+    for (size_t m = f; m < e; ++m) {
+      if (h.size() < K) {
+        h.push_back(static_cast<int>(m));
+        std::push_heap(h.begin(), h.end(), later);
+      } else if (later(static_cast<int>(m), h.front())) {
+        std::pop_heap(h.begin(), h.end(), later);
+        h.back() = static_cast<int>(m);
+        std::push_heap(h.begin(), h.end(), later);
+      }
     }
-    peak = std::max(peak, L.prefix[lo] + static_cast<uint64_t>(L.len[m]));
+  });
+  std::vector<int> tail;
+  for (const auto& h : best) tail.insert(tail.end(), h.begin(), h.end());
+  std::sort(tail.begin(), tail.end(), [&](int x, int y) { return later(y, x); });
+  tail.erase(tail.begin(), tail.end() - static_cast<ptrdiff_t>(K));
+  // tail[i] is created at place D - K + i; after[i]: the slots from there on
+  const size_t base = D - K;
+  std::vector<uint64_t> from(K + 1, 0);
+  for (size_t i = K; i-- > 0;)
+    from[i] = from[i + 1] + static_cast<uint64_t>(L.len[static_cast<size_t>(tail[i])]);
+  size_t r0 = D;
+  while (r0 > 0 && from[r0 - 1 - base] < static_cast<uint64_t>(longest)) --r0;
+  if (r0 == 0) return false;
+  const uint64_t after = P.first[static_cast<size_t>(tail[r0 - 1 - base])];
+  std::vector<uint64_t> piece_peak(np, 0);
+  std::vector<size_t> piece_seen(np, 0);
+  for_numbered_pieces(S, D, [&](size_t q, size_t f, size_t e) {
+    uint64_t most = 0;
+    size_t seen = 0;
+    for (size_t m = f; m < e; ++m) {
+      if (P.last[m] <= after || P.last[m] == P.first[m]) continue;
+      ++seen;
+      // products created before the pair: those before r0 and the later
+      // ones whose first pair is below it
+      size_t lo = r0;
+      while (lo < D && P.first[static_cast<size_t>(tail[lo - base])] < P.last[m]) ++lo;
+      most = std::max(most, L.total - from[lo - base] + static_cast<uint64_t>(L.len[m]));
+    }
+    piece_peak[q] = most;
+    piece_seen[q] = seen;
+  });
+  size_t seen = 0;
+  for (size_t q = 0; q < np; ++q) {
+    seen += piece_seen[q];
+    peak = std::max(peak, piece_peak[q]);
   }
-  return true;
+  return seen <= D / 8 + 64;
 }
 
-// Takes the products; leaves their slot counts, creation order and prefix
-// sums, and the peaks of nt and itetop the term-by-term loops reach; false
-// when a peak would pass a capacity.
-bool slot_layout(State& S, const Operands& op, const Keys& k, const Products& P, SortSpace& sp,
-                 Layout& L) {
+// The products in creation order (by their first pairs) and the prefix
+// sums of their slots in that order, once.
+void creation_order(const State& S, const Products& P, SortSpace& sp, Layout& L) {
+  if (L.ordered) return;
+  L.ordered = true;
   const size_t D = P.first.size();
-  L.len.resize(D);
-  // With no exponent below 0 nothing cancels: a product has the variables
-  // of both its terms, or the constant factor.
-  const int n2 = op.n2;
-  const size_t np = piece_count(S, D);
-  std::vector<int> piece_longest(np, 0);
-  for_numbered_pieces(S, D, [&](size_t q, size_t f, size_t e) {
-    if (k.masks) {
-      for (size_t m = f; m < e; ++m) {
-        const uint64_t at = P.first[m];
-        const size_t i = static_cast<size_t>(at / static_cast<uint64_t>(n2));
-        const size_t j = static_cast<size_t>(op.n1) + static_cast<size_t>(at % static_cast<uint64_t>(n2));
-        const int v = __builtin_popcountll(k.mask[i] | k.mask[j]);
-        L.len[m] = v == 0 ? 1 : v;
-      }
-    } else {
-      for (size_t m = f; m < e; ++m)
-        L.len[m] = merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), 0, false);
-    }
-    int most = 0;
-    for (size_t m = f; m < e; ++m) most = std::max(most, L.len[m]);
-    piece_longest[q] = most;
-  });
-  const int longest = *std::max_element(piece_longest.begin(), piece_longest.end());
   order_by(S, P.first, D, L.by_first, sp);
   // The prefix sums in two passes over the same pieces: each piece's own
   // sum, then its prefixes from the sums of the pieces before it.
   L.prefix.resize(D + 1);
+  const size_t np = piece_count(S, D);
   std::vector<uint64_t> before(np + 1, 0);
   for_numbered_pieces(S, D, [&](size_t q, size_t f, size_t e) {
     uint64_t n = 0;
@@ -1221,7 +1242,50 @@ bool slot_layout(State& S, const Operands& op, const Keys& k, const Products& P,
       L.prefix[r + 1] = n;
     }
   });
-  if (!late_peak(P, L, longest, L.peak_slots)) L.peak_slots = merged_peak(S, P, sp, L);
+}
+
+// Takes the products; leaves their slot counts, creation order and prefix
+// sums, and the peaks of nt and itetop the term-by-term loops reach; false
+// when a peak would pass a capacity.
+bool slot_layout(State& S, const Operands& op, const Keys& k, const Products& P, SortSpace& sp,
+                 Layout& L) {
+  const size_t D = P.first.size();
+  L.len.resize(D);
+  // With no exponent below 0 nothing cancels: a product has the variables
+  // of both its terms, or the constant factor.
+  const int n2 = op.n2;
+  const size_t np = piece_count(S, D);
+  std::vector<int> piece_longest(np, 0);
+  std::vector<uint64_t> piece_slots(np, 0);
+  for_numbered_pieces(S, D, [&](size_t q, size_t f, size_t e) {
+    if (k.masks) {
+      for (size_t m = f; m < e; ++m) {
+        const uint64_t at = P.first[m];
+        const size_t i = static_cast<size_t>(at / static_cast<uint64_t>(n2));
+        const size_t j = static_cast<size_t>(op.n1) + static_cast<size_t>(at % static_cast<uint64_t>(n2));
+        const int v = __builtin_popcountll(k.mask[i] | k.mask[j]);
+        L.len[m] = v == 0 ? 1 : v;
+      }
+    } else {
+      for (size_t m = f; m < e; ++m)
+        L.len[m] = merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), 0, false);
+    }
+    int most = 0;
+    uint64_t n = 0;
+    for (size_t m = f; m < e; ++m) {
+      most = std::max(most, L.len[m]);
+      n += static_cast<uint64_t>(L.len[m]);
+    }
+    piece_longest[q] = most;
+    piece_slots[q] = n;
+  });
+  const int longest = *std::max_element(piece_longest.begin(), piece_longest.end());
+  L.total = std::accumulate(piece_slots.begin(), piece_slots.end(), uint64_t{0});
+  L.ordered = false;
+  if (!tail_peak(S, P, L, longest, L.peak_slots)) {
+    creation_order(S, P, sp, L);
+    L.peak_slots = merged_peak(S, P, sp, L);
+  }
   // The product of the last pair: the first of the largest, found in
   // each piece and then over the pieces in order.
   std::vector<size_t> piece_last(np, 0);
@@ -1280,7 +1344,7 @@ bool slots_in_term_order(const State& S, bool in_place, const Keys& k, const Pro
                          const Words& w, const Layout& L) {
   const size_t D = P.first.size();
   if (!in_place || k.negative || D == 0 || D > static_cast<size_t>(S.NTERMT) ||
-      L.prefix[D] > static_cast<uint64_t>(S.NTOTT))
+      L.total > static_cast<uint64_t>(S.NTOTT))
     return false;
   for (size_t m = 0; m < D; ++m)
     if (w.on ? P.wide[m] == 0 : coef_zero_pack(P.cf[m])) return false;
@@ -1345,7 +1409,7 @@ void commit(State& S, bool in_place, const Operands& op, const Keys& k, const Cu
   const int ptb = S.nt + 1, s0 = S.itetop;
   shed(P.last);  // the layout took what it needs of it
   if (slots_in_term_order(S, in_place, k, P, w, L)) {
-    const int top = s0 + static_cast<int>(L.prefix[D]);
+    const int top = s0 + static_cast<int>(L.total);
     shed(L.prefix, L.by_first);
     if (!P.sorted) order_by(S, P.key, D, pl.rank, sp);
     shed(P.key, sp.a, sp.b, sp.wa, sp.wb);
@@ -1353,6 +1417,7 @@ void commit(State& S, bool in_place, const Operands& op, const Keys& k, const Cu
     finish_commit(S, op, c, P, L, ptb, s0, top);
     return;
   }
+  creation_order(S, P, sp, L);
   pl.start.resize(D);
   // Each product writes its own slots (the products taken in their own
   // order, which reads the pairs in sequence).
@@ -1360,7 +1425,7 @@ void commit(State& S, bool in_place, const Operands& op, const Keys& k, const Cu
     for (size_t r = f; r < e; ++r)
       pl.start[static_cast<size_t>(L.by_first[r])] = s0 + static_cast<int>(L.prefix[r]) + 1;
   });
-  const int top = s0 + static_cast<int>(L.prefix[D]);
+  const int top = s0 + static_cast<int>(L.total);
   shed(L.prefix, L.by_first);
   if (P.sorted) shed(sp.a, sp.b, sp.wa, sp.wb);
   for_pieces(S, D, [&](size_t f, size_t e) {
