@@ -29,6 +29,7 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -96,8 +97,9 @@ struct Chunks {
 };
 
 // Lists that resize without writing (a new element is left as it is for
-// plain types): their pages are first touched by the phase that fills
-// them, on its threads, not by one thread clearing them first.
+// plain types, even those with default member values): their pages are
+// first touched by the phase that fills them, on its threads, not by one
+// thread clearing them first. Every element is written before it is read.
 template <class T>
 struct NoInit : std::allocator<T> {
   template <class U>
@@ -109,8 +111,13 @@ struct NoInit : std::allocator<T> {
   NoInit(const NoInit<U>&) noexcept {}
   template <class U, class... A>
   void construct(U* p, A&&... a) {
-    if constexpr (sizeof...(A) == 0) ::new (static_cast<void*>(p)) U;
-    else ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    if constexpr (sizeof...(A) == 0) {
+      // Storage of a trivially copyable type holds such an object already.
+      if constexpr (!(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>))
+        ::new (static_cast<void*>(p)) U;
+    } else {
+      ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
   }
 };
 template <class T>
@@ -128,14 +135,14 @@ struct Products {
 
 // Slot layout.
 struct Layout {
-  std::vector<int> len;            // per product: its factor slots
+  Buf<int> len;                    // per product: its factor slots
   uint64_t total = 0;              // the slots of all products
   bool ordered = false;            // by_first and prefix made (creation_order)
-  std::vector<int> by_first;       // the products in creation order
-  std::vector<uint64_t> prefix;    // prefix[r]: slots of the first r created
+  Buf<int> by_first;               // the products in creation order
+  Buf<uint64_t> prefix;            // prefix[r]: slots of the first r created
   std::vector<int> merged;         // the products whose last pair merged
   std::vector<uint64_t> merged_at; // the number of that pair
-  std::vector<int> by_last;        // positions in `merged`, in pair order
+  Buf<int> by_last;                // positions in `merged`, in pair order
   uint64_t peak_slots = 0;         // highest factor top, less itetop
   long long peak_nt = 0;           // highest nt
   size_t last = 0;                 // the product of the last pair of all
@@ -145,8 +152,8 @@ struct Layout {
 
 // Commit's own: where each product goes.
 struct Placement {
-  std::vector<int> start;  // per product: its first slot
-  std::vector<int> rank;   // the products in canonical order
+  Buf<int> start;  // per product: its first slot
+  Buf<int> rank;   // the products in canonical order
 };
 
 // The tables of the keys and the accumulation, kept empty between calls:
@@ -448,7 +455,7 @@ void radix_passes(const State& S, V& a, V& b, size_t n, uint64_t span,
 // key << ib | index are sorted (half the memory of pairs). The keys being
 // distinct, the order is the one order there is, on any number of threads.
 template <class K>
-void order_by(const State& S, const K& key, size_t n, std::vector<int>& out, SortSpace& sp) {
+void order_by(const State& S, const K& key, size_t n, Buf<int>& out, SortSpace& sp) {
   out.resize(n);
   if (n < 256) {
     for (size_t m = 0; m < n; ++m) out[m] = static_cast<int>(m);
