@@ -95,6 +95,24 @@ TEST(Threads, GoldenScriptsOnAnyCount) {
   EXPECT_GT(threaded, 0);
 }
 
+// The expansion of the variables that own sums, after a command, takes
+// them in the order the result meets them, also when the search for them
+// runs in pieces: here u, w and v own sums and are met in the result in
+// that order, each in a piece of its own on every count, and which one
+// is expanded first shows in the peak of the terms.
+TEST(Threads, SumsInAResultExpandedInOrderOnAnyCount) {
+  const std::string script =
+      "order x y z\n"
+      "def a\nu\nw x\nv y\nx z\ny z\nz\n\n"
+      "def u\n1\nx\n\n"
+      "def v\n1\ny\ny^2\ny^3\ny^4\ny^5\ny^6\n\n"
+      "def w\n1\nz\nz^2\n\n"
+      "compute c = a\n"
+      "print c\n"
+      "end input\n";
+  expect_same_on_any_count(script, "deferred sums", 1);
+}
+
 // Their products are of one chunk nearly always; the sorts and the slot
 // layout of every product run on the threads.
 TEST(Threads, RandomScriptsOnAnyCount) {

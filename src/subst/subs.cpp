@@ -1,7 +1,10 @@
 // Substitution of a sum for a variable, truncated at maxe, with a cache of
 // the powers of a many-term sum; and the expansion of every variable that
 // owns a sum.
+#include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "algebra/algebra.h"
 #include "coef/coef.h"
@@ -276,17 +279,56 @@ static bool regenerates(const State& S, int w, bool again) {
   return false;
 }
 
+namespace {
+
+// The first factor of terms f..l - 1 whose variable has a sum: its
+// variable, term and slot (variable 0: none).
+void first_sum_factor(const State& S, int f, int l, int& w, int& tw, int& kw) {
+  w = tw = kw = 0;
+  for (int t = f; t < l; ++t)
+    for (int k = S.itb[t]; k <= S.ite[t]; ++k)
+      if (S.isb[S.ivar[k]] != 0) {
+        w = S.ivar[k];
+        tw = t;
+        kw = k;
+        return;
+      }
+}
+
+// The same over v's sum; a large sum is searched in pieces on the threads,
+// the first piece that holds one giving it.
+void first_sum_factor(const State& S, int v, int& w, int& tw, int& kw) {
+  const int b = S.isb[v], e = S.ise[v];
+  const size_t n = e >= b ? static_cast<size_t>(e - b + 1) : 0;
+  const size_t grain = S.thread_pairs != 0 ? S.thread_pairs : size_t{1} << 16;
+  if (S.threads < 2 || n < grain || n < 2) {
+    first_sum_factor(S, b, e + 1, w, tw, kw);
+    return;
+  }
+  const size_t np = std::min<size_t>(static_cast<size_t>(S.threads) * 4, n);
+  std::vector<std::array<int, 3>> hit(np);
+  run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
+    const size_t q = static_cast<size_t>(p);
+    auto& h = hit[q];
+    first_sum_factor(S, b + static_cast<int>(n * q / np), b + static_cast<int>(n * (q + 1) / np),
+                     h[0], h[1], h[2]);
+  });
+  w = tw = kw = 0;
+  for (const auto& h : hit)
+    if (h[0] != 0) {
+      w = h[0];
+      tw = h[1];
+      kw = h[2];
+      return;
+    }
+}
+
+}  // namespace
+
 void subsal_by(State& S, int v, SubsInto into) {
   for (bool again = false;; again = true) {
-    int w = 0, tw = 0, kw = 0;
-    for (int t = S.isb[v]; t <= S.ise[v] && w == 0; ++t)
-      for (int k = S.itb[t]; k <= S.ite[t]; ++k)
-        if (S.isb[S.ivar[k]] != 0) {
-          w = S.ivar[k];
-          tw = t;
-          kw = k;
-          break;
-        }
+    int w, tw, kw;
+    first_sum_factor(S, v, w, tw, kw);
     if (w == 0) return;
     // A sum that holds its own variable in a term that truncation can never
     // drop (no positive power of the truncation variable) brings that
