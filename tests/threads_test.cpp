@@ -113,6 +113,48 @@ TEST(Threads, SumsInAResultExpandedInOrderOnAnyCount) {
   expect_same_on_any_count(script, "deferred sums", 1);
 }
 
+// Differentiation of a sum in pieces: lone factors x (kept as x^0),
+// x^1 beside others (left out), other powers, terms without x, and what
+// sends it back to the loop: an overflow (zyprat), values for the pool
+// (zypbig), a full term or factor store, an exponent leaving 16 bits,
+// declared derivatives (chains).
+TEST(Threads, DerivativesOfLargeSumsOnAnyCount) {
+  const std::string terms =
+      "1\nx\nx^2\n3 x y\n0.25 x^-2 z\ny z\n5 x^3 y^2 z\n0.5 x y^-1\n-7 x^4\nz^3\n";
+  struct Case {
+    const char* what;
+    std::string more;    // more terms of a
+    std::string before;  // commands before the products
+    int nterm = 0, ntot = 0;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "", ""},
+      // zyprat overflows in the first derivative
+      {"overflow", "1000000000 x^3 y\n", ""},
+      // a value zypbig holds in its pool
+      {"pool", "123456789012345678901234567890123456789 x^2\n", ""},
+      // x^-32768 lowered
+      {"exponent", "x^-16384 y\n", "compute a = a * a\n"},
+      // the term store, the factor store full in the second derivative
+      {"nterm", "", "", 100},
+      {"ntot", "", "", 0, 190},
+  };
+  for (const Case& c : cases) {
+    for (const bool chains : {false, true}) {
+      std::string script = "order x y z w\n";
+      if (chains) script += "the derivative of y wrt x is w\n";
+      script += "def a\n" + terms + c.more + "\n" + c.before +
+                "def b\n1\nx\ny\n\ncompute p = b * b\ncompute q = p * a\n"
+                "di d = da/dx\ndi e = dq/dx\nprint d\nprint e\nend input\n";
+      zyp::Caps caps;
+      if (c.nterm != 0) caps.nterm = c.nterm;
+      if (c.ntot != 0) caps.ntot = c.ntot;
+      expect_same_on_any_count(script, std::string(c.what) + (chains ? " with chains" : ""), 1,
+                               caps);
+    }
+  }
+}
+
 // Their products are of one chunk nearly always; the sorts and the slot
 // layout of every product run on the threads.
 TEST(Threads, RandomScriptsOnAnyCount) {

@@ -2,7 +2,9 @@
 // wrt T is XD" command), the derivative index, and differentiation of a sum with the product rule
 // and the chain rule over chains of up to five declared derivatives.
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <vector>
 
 #include "calculus/calculus.h"
 #include "calculus/internal.h"
@@ -160,12 +162,118 @@ void chains(State& S, int t, int f, int x) {
   }
 }
 
+// ---- differentiation of a large sum on threads. With no declared
+// derivative (no chains) each term gives one term per factor x, made from
+// that term alone, so pieces of the sum can make theirs at once: the
+// pieces count their terms and slots, then (when everything fits, so that
+// no capacity is reached) take the coefficients on the threads into a
+// list of their own, and only when none of those failed (a report, or a
+// value for zypbig's pool) write the store at the places the counts give.
+// Otherwise the loop below runs and does everything as it always did.
+
+// Terms f..l - 1 of the sum: the terms and slots their derivatives take;
+// false when a lowered exponent would leave 16 bits.
+bool count_derivs(const State& S, int f, int l, int x, long long& terms, long long& slots) {
+  terms = slots = 0;
+  for (int t = f; t < l; ++t) {
+    const int len = S.ite[t] - S.itb[t] + 1;
+    for (int g = S.itb[t]; g <= S.ite[t]; ++g) {
+      if (S.ivar[g] != x) continue;
+      if (S.iexp[g] - 1 < -32768) return false;
+      ++terms;
+      slots += len - (S.iexp[g] == 1 && len > 1 ? 1 : 0);
+    }
+  }
+  return true;
+}
+
+bool derivs_on_threads(State& S, int tb, int te, int x) {
+  const size_t n = static_cast<size_t>(te - tb + 1);
+  const size_t grain = S.thread_pairs != 0 ? S.thread_pairs : size_t{1} << 16;
+  if (S.threads < 2 || n < grain || n < 2) return false;
+  const size_t np = std::min<size_t>(static_cast<size_t>(S.threads) * 4, n);
+  auto piece = [&](size_t p, int& f, int& l) {
+    f = tb + static_cast<int>(n * p / np);
+    l = tb + static_cast<int>(n * (p + 1) / np);
+  };
+  std::vector<long long> terms(np + 1, 0), slots(np + 1, 0);
+  std::vector<char> ok(np, 0);
+  run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
+    int f, l;
+    piece(static_cast<size_t>(p), f, l);
+    const size_t q = static_cast<size_t>(p);
+    ok[q] = count_derivs(S, f, l, x, terms[q + 1], slots[q + 1]) ? 1 : 0;
+  });
+  for (size_t q = 0; q < np; ++q) {
+    if (ok[q] == 0) return false;
+    terms[q + 1] += terms[q];
+    slots[q + 1] += slots[q];
+  }
+  const int nt0 = S.nt, top0 = S.itetop;
+  if (terms[np] == 0 || nt0 + terms[np] > S.NTERM || S.maxnt > S.NTERM ||
+      top0 + slots[np] > S.NTOT || S.maxite > S.NTOT)
+    return false;
+  // The coefficients first, into a list of their own.
+  std::vector<Coef> cf(static_cast<size_t>(terms[np]));
+  std::atomic<bool> failed{false};
+  run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
+    int f, l;
+    piece(static_cast<size_t>(p), f, l);
+    size_t j = static_cast<size_t>(terms[static_cast<size_t>(p)]);
+    try {
+      const CoefWorker worker;
+      for (int t = f; t < l && !failed.load(std::memory_order_relaxed); ++t)
+        for (int g = S.itb[t]; g <= S.ite[t]; ++g)
+          if (S.ivar[g] == x) cf[j++] = coef_mul(S, S.cf[t], coef_int(S.iexp[g]));
+    } catch (...) {
+      failed.store(true);
+    }
+  });
+  if (failed.load()) return false;
+  // Then the terms, each piece at its place, as open_term lays them out.
+  run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
+    int f, l;
+    piece(static_cast<size_t>(p), f, l);
+    const size_t q = static_cast<size_t>(p);
+    int t1 = nt0 + static_cast<int>(terms[q]);
+    int k = top0 + static_cast<int>(slots[q]);
+    for (int t = f; t < l; ++t) {
+      const int b = S.itb[t], e = S.ite[t];
+      for (int g = b; g <= e; ++g) {
+        if (S.ivar[g] != x) continue;
+        ++t1;
+        S.cf[t1] = cf[static_cast<size_t>(t1 - nt0 - 1)];
+        S.itb[t1] = k + 1;
+        const bool drop = S.iexp[g] == 1 && e > b;
+        for (int h = b; h <= e; ++h) {
+          if (h == g && drop) continue;
+          ++k;
+          S.ivar[k] = S.ivar[h];
+          S.iexp[k] = h == g ? S.iexp[h] - 1 : S.iexp[h];
+        }
+        S.ite[t1] = k;
+      }
+    }
+  });
+  const int nt = nt0 + static_cast<int>(terms[np]), top = top0 + static_cast<int>(slots[np]);
+  settops(S, nt, top);
+  S.maxnt = std::max(S.maxnt, nt);
+  S.maxite = std::max(S.maxite, top);
+  S.itw = top;
+  return true;
+}
+
 }  // namespace
 
 void deriv(State& S, int v, int x, int r) {
   const int first = S.nt + 1;
   if (S.isb[v] < 1 || S.ise[v] > S.nt) bomb(S, 3, tag::deriv2);
   const int tb = S.isb[v], te = S.ise[v];
+  if (S.nd == 0 && derivs_on_threads(S, tb, te, x)) {
+    defsum(S, r, first, S.nt);
+    order(S, r);
+    return;
+  }
   for (int t = tb; t <= te; ++t) {
     for (int f = S.itb[t]; f <= S.ite[t]; ++f) {
       if (S.ivar[f] == x) {
