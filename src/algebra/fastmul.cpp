@@ -391,6 +391,29 @@ void for_pieces(const State& S, size_t n, F&& f) {
   for_numbered_pieces(S, n, [&](size_t, size_t b, size_t e) { f(b, e); });
 }
 
+// Running sums of value(r) over [0, n) from `start`, in two passes over
+// the same pieces (each piece's total, then its sums from the totals
+// before it): write(r, before, after) with the sum up to r and through r.
+template <class V, class W>
+void running_sums(const State& S, size_t n, uint64_t start, V&& value, W&& write) {
+  std::vector<uint64_t> from(piece_count(S, n) + 1, 0);
+  for_numbered_pieces(S, n, [&](size_t q, size_t f, size_t e) {
+    uint64_t s = 0;
+    for (size_t r = f; r < e; ++r) s += value(r);
+    from[q + 1] = s;
+  });
+  from[0] = start;
+  for (size_t q = 1; q < from.size(); ++q) from[q] += from[q - 1];
+  for_numbered_pieces(S, n, [&](size_t q, size_t f, size_t e) {
+    uint64_t s = from[q];
+    for (size_t r = f; r < e; ++r) {
+      const uint64_t before = s;
+      s += value(r);
+      write(r, before, s);
+    }
+  });
+}
+
 // One least-significant-digit radix sort of a[0..n) by the bits `lo` and
 // up of digit(x) (bits in which the values differ: span), b as the other
 // buffer; each pass counts and places the pieces of the list on the
@@ -1230,25 +1253,12 @@ void creation_order(const State& S, const Products& P, SortSpace& sp, Layout& L)
   L.ordered = true;
   const size_t D = P.first.size();
   order_by(S, P.first, D, L.by_first, sp);
-  // The prefix sums in two passes over the same pieces: each piece's own
-  // sum, then its prefixes from the sums of the pieces before it.
   L.prefix.resize(D + 1);
-  const size_t np = piece_count(S, D);
-  std::vector<uint64_t> before(np + 1, 0);
-  for_numbered_pieces(S, D, [&](size_t q, size_t f, size_t e) {
-    uint64_t n = 0;
-    for (size_t r = f; r < e; ++r) n += static_cast<uint64_t>(L.len[static_cast<size_t>(L.by_first[r])]);
-    before[q + 1] = n;
-  });
-  for (size_t q = 0; q < np; ++q) before[q + 1] += before[q];
   L.prefix[0] = 0;
-  for_numbered_pieces(S, D, [&](size_t q, size_t f, size_t e) {
-    uint64_t n = before[q];
-    for (size_t r = f; r < e; ++r) {
-      n += static_cast<uint64_t>(L.len[static_cast<size_t>(L.by_first[r])]);
-      L.prefix[r + 1] = n;
-    }
-  });
+  running_sums(
+      S, D, 0,
+      [&](size_t r) { return static_cast<uint64_t>(L.len[static_cast<size_t>(L.by_first[r])]); },
+      [&](size_t r, uint64_t, uint64_t after) { L.prefix[r + 1] = after; });
 }
 
 // Takes the products; leaves their slot counts, creation order and prefix
@@ -1367,25 +1377,15 @@ void commit_in_term_order(State& S, const Operands& op, Products& P, const Words
   const int ptb = S.nt + 1;
   const bool in_order = P.sorted;
   auto at = [&](size_t r) { return in_order ? r : static_cast<size_t>(pl.rank[r]); };
-  // The slot ranges: each piece's slots counted, then laid out from the
-  // slots of the pieces before it.
-  std::vector<int> from(piece_count(S, D) + 1, 0);
-  for_numbered_pieces(S, D, [&](size_t q, size_t f, size_t e) {
-    int n = 0;
-    for (size_t r = f; r < e; ++r) n += L.len[at(r)];
-    from[q + 1] = n;
-  });
-  from[0] = S.itetop + 1;
-  for (size_t q = 1; q < from.size(); ++q) from[q] += from[q - 1];
-  for_numbered_pieces(S, D, [&](size_t q, size_t f, size_t e) {
-    int next = from[q];
-    for (size_t r = f; r < e; ++r) {
-      const int t = ptb + static_cast<int>(r);
-      S.itb[t] = next;
-      next += L.len[at(r)];
-      S.ite[t] = next - 1;
-    }
-  });
+  // The slot ranges, one after another in term order.
+  running_sums(
+      S, D, static_cast<uint64_t>(S.itetop) + 1,
+      [&](size_t r) { return static_cast<uint64_t>(L.len[at(r)]); },
+      [&](size_t r, uint64_t before, uint64_t after) {
+        const int t = ptb + static_cast<int>(r);
+        S.itb[t] = static_cast<int>(before);
+        S.ite[t] = static_cast<int>(after) - 1;
+      });
   shed(L.len);
   // The coefficients, then the slots: the sums are given back before the
   // slots take their pages.

@@ -189,19 +189,11 @@ bool count_derivs(const State& S, int f, int l, int x, long long& terms, long lo
 
 bool derivs_on_threads(State& S, int tb, int te, int x) {
   const size_t n = static_cast<size_t>(te - tb + 1);
-  const size_t grain = S.thread_pairs != 0 ? S.thread_pairs : size_t{1} << 16;
-  if (S.threads < 2 || n < grain || n < 2) return false;
-  const size_t np = std::min<size_t>(static_cast<size_t>(S.threads) * 4, n);
-  auto piece = [&](size_t p, int& f, int& l) {
-    f = tb + static_cast<int>(n * p / np);
-    l = tb + static_cast<int>(n * (p + 1) / np);
-  };
+  const size_t np = term_pieces(S, n);
+  if (np == 0) return false;
   std::vector<long long> terms(np + 1, 0), slots(np + 1, 0);
   std::vector<char> ok(np, 0);
-  run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
-    int f, l;
-    piece(static_cast<size_t>(p), f, l);
-    const size_t q = static_cast<size_t>(p);
+  run_term_pieces(S, tb, n, np, [&](size_t q, int f, int l) {
     ok[q] = count_derivs(S, f, l, x, terms[q + 1], slots[q + 1]) ? 1 : 0;
   });
   for (size_t q = 0; q < np; ++q) {
@@ -210,16 +202,12 @@ bool derivs_on_threads(State& S, int tb, int te, int x) {
     slots[q + 1] += slots[q];
   }
   const int nt0 = S.nt, top0 = S.itetop;
-  if (terms[np] == 0 || nt0 + terms[np] > S.NTERM || S.maxnt > S.NTERM ||
-      top0 + slots[np] > S.NTOT || S.maxite > S.NTOT)
-    return false;
+  if (terms[np] == 0 || nt0 + terms[np] > S.NTERM || top0 + slots[np] > S.NTOT) return false;
   // The coefficients first, into a list of their own.
   std::vector<Coef> cf(static_cast<size_t>(terms[np]));
   std::atomic<bool> failed{false};
-  run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
-    int f, l;
-    piece(static_cast<size_t>(p), f, l);
-    size_t j = static_cast<size_t>(terms[static_cast<size_t>(p)]);
+  run_term_pieces(S, tb, n, np, [&](size_t q, int f, int l) {
+    size_t j = static_cast<size_t>(terms[q]);
     try {
       const CoefWorker worker;
       for (int t = f; t < l && !failed.load(std::memory_order_relaxed); ++t)
@@ -231,10 +219,7 @@ bool derivs_on_threads(State& S, int tb, int te, int x) {
   });
   if (failed.load()) return false;
   // Then the terms, each piece at its place, as open_term lays them out.
-  run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
-    int f, l;
-    piece(static_cast<size_t>(p), f, l);
-    const size_t q = static_cast<size_t>(p);
+  run_term_pieces(S, tb, n, np, [&](size_t q, int f, int l) {
     int t1 = nt0 + static_cast<int>(terms[q]);
     int k = top0 + static_cast<int>(slots[q]);
     for (int t = f; t < l; ++t) {

@@ -51,6 +51,15 @@ inline constexpr int kMaxThreads = 1024;
 // program's handlers run on the run's own thread alone (which holds them
 // off while it writes).
 void run_threads(int threads, int tasks, const std::function<void(int, int)>& f);
+// Loops over the terms of a large sum (packing, differentiation, the
+// search for sums) run in pieces: term_pieces is how many pieces n terms
+// are cut into on S.threads threads, 0 when they stay on one (fewer than
+// S.thread_pairs, else kTermPiecesMin, terms); run_term_pieces runs
+// f(p, f, l) for each piece p of np, terms f..l - 1 of first..first + n - 1.
+inline constexpr size_t kTermPiecesMin = size_t{1} << 16;
+size_t term_pieces(const State& S, size_t n);
+void run_term_pieces(const State& S, int first, size_t n, size_t np,
+                     const std::function<void(size_t, int, int)>& f);
 
 // What a fatal report means: its tag without blanks, the reason in plain
 // words and what to do about it. One table for the standard-error summary

@@ -1,8 +1,11 @@
-// The threads of a run: how many by default, and the loop that shares
-// tasks among them (OpenMP; without it, the tasks run one after another).
+// The threads of a run: how many by default, the loop that shares tasks
+// among them (OpenMP; without it, the tasks run one after another), and
+// the pieces of large term loops.
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+
+#include <algorithm>
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -40,6 +43,20 @@ void run_threads(int threads, int tasks, const std::function<void(int, int)>& f)
   }
 #endif
   for (int t = 0; t < tasks; ++t) f(0, t);
+}
+
+size_t term_pieces(const State& S, size_t n) {
+  const size_t grain = S.thread_pairs != 0 ? S.thread_pairs : kTermPiecesMin;
+  if (S.threads < 2 || n < grain || n < 2) return 0;
+  return std::min<size_t>(static_cast<size_t>(S.threads) * 4, n);
+}
+
+void run_term_pieces(const State& S, int first, size_t n, size_t np,
+                     const std::function<void(size_t, int, int)>& f) {
+  run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
+    const size_t q = static_cast<size_t>(p);
+    f(q, first + static_cast<int>(n * q / np), first + static_cast<int>(n * (q + 1) / np));
+  });
 }
 
 }  // namespace zyp

@@ -26,21 +26,12 @@ inline void copy_term(State& S, int from, int to) {
   S.ite[to] = S.ite[from];
 }
 
-// ---- packing a large sum on threads. A sum of at least kPackMin terms
-// is counted in pieces first; when its kept terms and slots fit the
+// ---- packing a large sum on threads (term_pieces). A large sum is
+// counted in pieces first; when its kept terms and slots fit the
 // scratch store, each piece copies its terms to the places the counts
 // give it, and back, so that the scratch store and the store end as the
 // loops below leave them. When they do not fit, the loops run and end the
 // run where they always did.
-
-constexpr size_t kPackMin = size_t{1} << 16;
-
-// Pieces of [0, n) for S.threads threads: 0 when n is too small.
-size_t pack_pieces(const State& S, size_t n) {
-  const size_t grain = S.thread_pairs != 0 ? S.thread_pairs : kPackMin;
-  if (S.threads < 2 || n < grain || n < 2) return 0;
-  return std::min<size_t>(static_cast<size_t>(S.threads) * 4, n);
-}
 
 // Factor slots term i keeps: its factors with an exponent, else the
 // constant factor.
@@ -125,24 +116,18 @@ bool to_scratch_on_threads(State& S, int v, int& ntt, int& nf) {
   const int b = S.isb[v];
   if (b < 1 || S.ise[v] < b) return false;
   const size_t n = static_cast<size_t>(S.ise[v] - b + 1);
-  const size_t np = pack_pieces(S, n);
+  const size_t np = term_pieces(S, n);
   if (np == 0) return false;
   std::vector<long long> terms(np + 1, 0), slots(np + 1, 0);
-  auto range = [&](size_t p, int& f, int& e) {
-    f = b + static_cast<int>(n * p / np);
-    e = b + static_cast<int>(n * (p + 1) / np);
-  };
-  run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
-    int f, e;
-    range(static_cast<size_t>(p), f, e);
+  run_term_pieces(S, b, n, np, [&](size_t p, int f, int e) {
     long long t = 0, k = 0;
     for (int i = f; i < e; ++i) {
       if (coef_zero_pack(S.cf[i])) continue;
       ++t;
       k += kept_slots(S, i);
     }
-    terms[static_cast<size_t>(p) + 1] = t;
-    slots[static_cast<size_t>(p) + 1] = k;
+    terms[p + 1] = t;
+    slots[p + 1] = k;
   });
   for (size_t p = 0; p < np; ++p) {
     terms[p + 1] += terms[p];
@@ -150,11 +135,9 @@ bool to_scratch_on_threads(State& S, int v, int& ntt, int& nf) {
   }
   if (terms[np] > S.NTERMT || slots[np] > S.NTOTT) return false;
   // Every slot fits: factors_to_scratch never ends the run here.
-  run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
-    int f, e;
-    range(static_cast<size_t>(p), f, e);
-    int t = static_cast<int>(terms[static_cast<size_t>(p)]);
-    int k = static_cast<int>(slots[static_cast<size_t>(p)]);
+  run_term_pieces(S, b, n, np, [&](size_t p, int f, int e) {
+    int t = static_cast<int>(terms[p]);
+    int k = static_cast<int>(slots[p]);
     for (int i = f; i < e; ++i) {
       if (coef_zero_pack(S.cf[i])) continue;
       ++t;
@@ -172,16 +155,12 @@ bool to_scratch_on_threads(State& S, int v, int& ntt, int& nf) {
 // The ntt terms of the scratch store back to the store after term T and
 // slot F (both moved past them), in pieces on threads for a large sum.
 void from_scratch(State& S, int ntt, int& T, int& F) {
-  const size_t np = pack_pieces(S, static_cast<size_t>(ntt));
+  const size_t np = term_pieces(S, static_cast<size_t>(ntt));
   if (np == 0) {
     scratch_to_store(S, 1, ntt + 1, T, F);
   } else {
-    run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
-      const size_t q = static_cast<size_t>(p);
-      const int f = 1 + static_cast<int>(static_cast<size_t>(ntt) * q / np);
-      const int e = 1 + static_cast<int>(static_cast<size_t>(ntt) * (q + 1) / np);
-      scratch_to_store(S, f, e, T, F);
-    });
+    run_term_pieces(S, 1, static_cast<size_t>(ntt), np,
+                    [&](size_t, int f, int e) { scratch_to_store(S, f, e, T, F); });
   }
   T += ntt;
   F += S.itet[ntt];
@@ -345,21 +324,12 @@ bool pack_clean(State& S, int v, int& T, int& F) {
     return true;
   };
   // A large sum is checked in pieces on the threads.
-  const size_t np = std::max<size_t>(pack_pieces(S, static_cast<size_t>(e - b + 1)), 1);
-  auto piece = [&](size_t p, int& f, int& l) {
-    const size_t n = static_cast<size_t>(e - b + 1);
-    f = b + static_cast<int>(n * p / np);
-    l = b + static_cast<int>(n * (p + 1) / np);
-  };
-  if (np == 1) {
+  const size_t terms = static_cast<size_t>(e - b + 1), np = term_pieces(S, terms);
+  if (np == 0) {
     if (!clean(b, e + 1)) return false;
   } else {
     std::vector<char> good(np, 0);
-    run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
-      int f, l;
-      piece(static_cast<size_t>(p), f, l);
-      good[static_cast<size_t>(p)] = clean(f, l) ? 1 : 0;
-    });
+    run_term_pieces(S, b, terms, np, [&](size_t p, int f, int l) { good[p] = clean(f, l) ? 1 : 0; });
     for (const char g : good)
       if (g == 0) return false;
   }
@@ -375,14 +345,11 @@ bool pack_clean(State& S, int v, int& T, int& F) {
   }
   // The rebuild would leave the sum's values in the scratch store, where
   // the next collection keeps its large ones (and drops those held before).
-  if (np == 1) {
+  if (np == 0) {
     coef_scratch_holds(S, 1, cf + b, n);
   } else {
-    run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
-      int f, l;
-      piece(static_cast<size_t>(p), f, l);
-      coef_scratch_holds(S, f - b + 1, cf + f, l - f);
-    });
+    run_term_pieces(S, b, terms, np,
+                    [&](size_t, int f, int l) { coef_scratch_holds(S, f - b + 1, cf + f, l - f); });
   }
   const int dt = T + 1 - b, df = F + 1 - s0;
   if (dt != 0 || df != 0) {

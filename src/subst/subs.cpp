@@ -1,7 +1,6 @@
 // Substitution of a sum for a variable, truncated at maxe, with a cache of
 // the powers of a many-term sum; and the expansion of every variable that
 // owns a sum.
-#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -300,18 +299,14 @@ void first_sum_factor(const State& S, int f, int l, int& w, int& tw, int& kw) {
 void first_sum_factor(const State& S, int v, int& w, int& tw, int& kw) {
   const int b = S.isb[v], e = S.ise[v];
   const size_t n = e >= b ? static_cast<size_t>(e - b + 1) : 0;
-  const size_t grain = S.thread_pairs != 0 ? S.thread_pairs : size_t{1} << 16;
-  if (S.threads < 2 || n < grain || n < 2) {
+  const size_t np = term_pieces(S, n);
+  if (np == 0) {
     first_sum_factor(S, b, e + 1, w, tw, kw);
     return;
   }
-  const size_t np = std::min<size_t>(static_cast<size_t>(S.threads) * 4, n);
   std::vector<std::array<int, 3>> hit(np);
-  run_threads(S.threads, static_cast<int>(np), [&](int, int p) {
-    const size_t q = static_cast<size_t>(p);
-    auto& h = hit[q];
-    first_sum_factor(S, b + static_cast<int>(n * q / np), b + static_cast<int>(n * (q + 1) / np),
-                     h[0], h[1], h[2]);
+  run_term_pieces(S, b, n, np, [&](size_t p, int f, int l) {
+    first_sum_factor(S, f, l, hit[p][0], hit[p][1], hit[p][2]);
   });
   w = tw = kw = 0;
   for (const auto& h : hit)
