@@ -238,6 +238,11 @@ struct Words {
   std::vector<int64_t> v;
   bool on = false;
   bool nonzero = false;  // no pair product is zero (coefficient sums)
+  // The operand coefficients: in the store, or unpacked into `copy` when
+  // the store packs them (zypbig).
+  const Coef* cf1 = nullptr;
+  const Coef* cf2 = nullptr;
+  std::vector<Coef> copy;
 };
 
 // A helper thread's own tables and row list.
@@ -287,7 +292,7 @@ void trim_work(MultWork& W) {
   Placement& pl = W.placement;
   SortSpace& sp = W.sort;
   shed(P.key, P.cf, P.wide, P.first, P.last, L.len, L.by_first, L.prefix, L.merged, L.merged_at,
-       L.by_last, pl.start, pl.rank, sp.a, sp.b, sp.wa, sp.wb);
+       L.by_last, pl.start, pl.rank, sp.a, sp.b, sp.wa, sp.wb, W.words.copy);
 }
 
 // The State's work memory, made on first use (out of line, so that the
@@ -747,9 +752,25 @@ int magnitude_bits(int64_t v) {
 // sum of one distinct product has at most one pair from each left term
 // (the operands are canonical, so their keys are distinct), so it is a
 // sum of at most min(n1, n2) products below 2^(bits1 + bits2).
-void word_values(const State& S, const Operands& op, Words& w) {
+// Points w.cf1 and w.cf2 at the operand coefficients.
+template <class T>
+void operand_coefs(T& cf, const Operands& op, Words& w) {
+  if constexpr (std::is_same_v<T, Table<Coef>>) {
+    w.cf1 = &cf[static_cast<size_t>(op.a1)];
+    w.cf2 = &cf[static_cast<size_t>(op.a2)];
+  } else {
+    w.copy.resize(static_cast<size_t>(op.n1 + op.n2));
+    for (int t = op.a1; t <= op.b1; ++t) w.copy[static_cast<size_t>(t - op.a1)] = cf[t];
+    for (int t = op.a2; t <= op.b2; ++t) w.copy[static_cast<size_t>(op.n1 + t - op.a2)] = cf[t];
+    w.cf1 = w.copy.data();
+    w.cf2 = w.copy.data() + op.n1;
+  }
+}
+
+void word_values(State& S, const Operands& op, Words& w) {
   w.on = false;
-  w.nonzero = coef_products_nonzero(&S.cf[op.a1], op.n1, &S.cf[op.a2], op.n2);
+  operand_coefs(S.cf, op, w);
+  w.nonzero = coef_products_nonzero(w.cf1, op.n1, w.cf2, op.n2);
   const int limit = coef_word_sum_bits();
   if (limit == 0) return;
   w.v.resize(static_cast<size_t>(op.n1 + op.n2));
@@ -759,7 +780,7 @@ void word_values(const State& S, const Operands& op, Words& w) {
     int64_t* out = w.v.data() + (side == 0 ? 0 : op.n1);
     for (int t = lo; t <= hi; ++t) {
       int64_t v;
-      if (!coef_word(S.cf[t], v) || v == 0) return;
+      if (!coef_word((side == 0 ? w.cf1 : w.cf2)[t - lo], v) || v == 0) return;
       out[t - lo] = v;
       bits[side] = std::max(bits[side], magnitude_bits(v));
     }
@@ -999,17 +1020,17 @@ void clear_products(Products& P) {
 // Calls f(sums, left values, right values) with the sums the operands
 // take (see WordSums).
 template <class F>
-bool with_sums(State& S, const Operands& op, const Words& w, F&& f) {
+bool with_sums(const Operands& op, const Words& w, F&& f) {
   if (w.on) return f(WordSums{}, w.v.data(), w.v.data() + op.n1);
-  if (w.nonzero) return f(NonzeroSums{}, &S.cf[op.a1], &S.cf[op.a2]);
-  return f(CoefSums{}, &S.cf[op.a1], &S.cf[op.a2]);
+  if (w.nonzero) return f(NonzeroSums{}, w.cf1, w.cf2);
+  return f(CoefSums{}, w.cf1, w.cf2);
 }
 
 bool accumulate(State& S, const Operands& op, const Keys& k, const Cuts& c,
                 const Chunks& ch, const Words& w, Tables& T, Products& P) {
   clear_products(P);
   const size_t room = static_cast<size_t>(std::max(S.NTERM - S.nt, 0));
-  return with_sums(S, op, w, [&](auto sums, const auto* cf1, const auto* cf2) {
+  return with_sums(op, w, [&](auto sums, const auto* cf1, const auto* cf2) {
     prepare_tables<decltype(sums)>(T, ch);
     // Room for every product there can be, so that the lists never move
     // (pages not written cost nothing).
@@ -1099,7 +1120,7 @@ bool accumulate_threaded(State& S, const Operands& op, const Keys& k, const Cuts
       const CoefWorker worker;
       if (h.tables.dirty) h.tables.restore();
       h.tables.dirty = true;
-      const bool done = with_sums(S, op, w, [&](auto sums, const auto* cf1, const auto* cf2) {
+      const bool done = with_sums(op, w, [&](auto sums, const auto* cf1, const auto* cf2) {
         prepare_tables<decltype(sums)>(h.tables, ch);
         return accumulate_pairs<decltype(sums)>(S, op, k, c, ch, cf1, cf2, h.tables,
                                                 Q, TW.bounds[static_cast<size_t>(b)],

@@ -306,7 +306,8 @@ struct Work {
 };
 
 void take(const State& S, const Work& w, Snap& s) {
-  s.cf.assign(S.cf.data() + w.t0, S.cf.data() + S.nt + 1);
+  s.cf.resize(static_cast<size_t>(std::max(S.nt + 1 - w.t0, 0)));
+  for (size_t i = 0; i < s.cf.size(); ++i) s.cf[i] = S.cf[static_cast<size_t>(w.t0) + i];
   s.itb.assign(S.itb.data() + w.t0, S.itb.data() + S.nt + 1);
   s.ite.assign(S.ite.data() + w.t0, S.ite.data() + S.nt + 1);
   s.ivar.assign(S.ivar.data() + w.f0, S.ivar.data() + S.itetop + 1);

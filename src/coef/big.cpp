@@ -591,7 +591,7 @@ void coef_collect(State& S) {
   if (P.made < std::max<size_t>(4096, P.live) &&
       spent < std::min(std::max<size_t>(size_t{16} << 20, P.live_bytes), P.cap / 8))
     return;
-  auto mark = [](const Table<Coef>& t, size_t top) {
+  auto mark = [](const auto& t, size_t top) {
     top = std::min(top, t.size() == 0 ? 0 : t.size() - 1);
     for (size_t i = 1; i <= top; ++i)
       if (is_big(t[i])) entry(t[i]).mark = true;
@@ -673,10 +673,12 @@ bool coef_products_nonzero(const Coef* a, int na, const Coef* b, int nb) {
 }
 Coef coef_from_word_sum(__int128 v) { return pack(v, 1); }
 
-void coef_scratch_holds(State& S, int from, const Coef* c, int n) {
+void coef_scratch_holds(State& S, int from, int c, int n) {
   Coef* t = S.cft.data() + from;
-  for (int i = 0; i < n; ++i)
-    if (is_big(t[i]) || is_big(c[i])) t[i] = c[i];
+  for (int i = 0; i < n; ++i) {
+    const Coef v = S.cf[static_cast<size_t>(c + i)];
+    if (is_big(t[i]) || is_big(v)) t[i] = v;
+  }
 }
 
 size_t coef_pool_size(const State& S) {

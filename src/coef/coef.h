@@ -114,12 +114,13 @@ int coef_word_sum_bits();
 Coef coef_from_word_sum(__int128 v);
 // coef_collect keeps the values the scratch store holds (zypbig), so a
 // rebuild through it decides which values live on. For a rebuild that is
-// skipped, of coefficients c[0..n) to scratch terms from..from + n - 1:
+// skipped, of the coefficients of terms c..c + n - 1 to scratch terms
+// from..from + n - 1:
 // leaves those holding the large values the rebuild would leave there
 // (zypbig writes only the places where the old or the new value is large,
 // so the pages of a large sum's copy are not taken; the others hold
 // nothing there). from >= 1, from + n - 1 <= NTERMT.
-void coef_scratch_holds(State& S, int from, const Coef* c, int n);
+void coef_scratch_holds(State& S, int from, int c, int n);
 // Entries the pool of large coefficients has made so far (zypbig; 0 in the
 // others): the high-water mark of their number.
 size_t coef_pool_size(const State& S);

@@ -254,7 +254,7 @@ void coef_collect(State&) {}
 Coef coef_mul_own(State& S, Coef a, Coef b) { return coef_mul(S, a, b); }
 Coef coef_add_own(State& S, Coef acc, Coef c) { return coef_add(S, acc, c); }
 size_t coef_pool_size(const State&) { return 0; }
-void coef_scratch_holds(State&, int, const Coef*, int) {}
+void coef_scratch_holds(State&, int, int, int) {}
 bool coef_word(Coef a, int64_t& v) {
   v = a.n;
   return a.d == 1;

@@ -80,6 +80,100 @@ class Table {
   size_t n_ = 0;
 };
 
+// zypbig's coefficient table: 16 bytes a term where a Coef takes 32, for
+// the values terms mostly hold, and the Coef itself beside it for the rest.
+// A term's two words carry a tag in their lowest two bits:
+//   01  a whole number within 125 bits: the value shifted left by two;
+//   10  n/d with both within 64 bits and d within 62: d << 2 in the low
+//       word, n in the high one;
+//   11  a pool entry (see Coef): its sign and mark in the low word, its
+//       address in the high one;
+//   00  any other Coef, held whole in the side table at the same index.
+// So every Coef comes back exactly as it was stored, and all-zero bytes
+// (two untouched tables) are 0/0 as in a plain table. The side table is
+// touched only at the terms that need it, and each index has its own
+// places in both tables, so threads may write different terms at once.
+// Elements are read and written by value: t[i] = c and Coef c = t[i].
+template <class C>
+class PackedCoefs {
+ public:
+  static constexpr int64_t kPoolMark = INT64_MIN;  // dh of a pool entry
+  class Ref {
+   public:
+    Ref(PackedCoefs& t, size_t i) : t_(t), i_(i) {}
+    Ref(const Ref&) = default;
+    operator C() const { return t_.get(i_); }
+    Ref& operator=(const C& c) {
+      t_.set(i_, c);
+      return *this;
+    }
+    Ref& operator=(const Ref& o) { return *this = static_cast<C>(o); }
+
+   private:
+    PackedCoefs& t_;
+    size_t i_;
+  };
+
+  PackedCoefs() = default;
+  explicit PackedCoefs(size_t n) : w_(n), side_(n) {}
+  Ref operator[](size_t i) { return Ref(*this, i); }
+  C operator[](size_t i) const { return get(i); }
+  size_t size() const { return w_.size(); }
+
+  C get(size_t i) const {
+    const Words w = w_[i];
+    switch (w.lo & 3) {
+      case 1: {
+        const __int128 v = static_cast<__int128>(
+                               (static_cast<unsigned __int128>(static_cast<uint64_t>(w.hi)) << 64) |
+                               w.lo) >>
+                           2;
+        const auto lo = static_cast<int64_t>(static_cast<uint64_t>(v));
+        return C{lo, 1, static_cast<int64_t>((v - lo) >> 64), 0};
+      }
+      case 2:
+        return C{w.hi, static_cast<int64_t>(w.lo) >> 2, 0, 0};
+      case 3:
+        return C{w.hi, static_cast<int64_t>((w.lo >> 2) & 1),
+                 static_cast<int64_t>((w.lo >> 3) & 3) - 1, kPoolMark};
+      default:
+        return side_[i];
+    }
+  }
+  void set(size_t i, const C& c) {
+    constexpr __int128 kLim = __int128{1} << 125;
+    constexpr int64_t kDen = int64_t{1} << 61;
+    if (c.d == 1 && c.dh == 0) {
+      const __int128 v = static_cast<__int128>(c.nh) * (__int128{1} << 64) + c.n;
+      if (v >= -kLim && v < kLim) {
+        const auto u = (static_cast<unsigned __int128>(v) << 2) | 1;
+        w_[i] = Words{static_cast<uint64_t>(u), static_cast<int64_t>(static_cast<uint64_t>(u >> 64))};
+        return;
+      }
+    } else if ((c.nh | c.dh) == 0) {
+      if (c.d >= -kDen && c.d < kDen) {
+        w_[i] = Words{(static_cast<uint64_t>(c.d) << 2) | 2, c.n};
+        return;
+      }
+    } else if (c.dh == kPoolMark && (c.d == 0 || c.d == 1) && c.nh >= -1 && c.nh <= 1) {
+      w_[i] = Words{static_cast<uint64_t>((c.nh + 1) << 3 | c.d << 2 | 3), c.n};
+      return;
+    }
+    side_[i] = c;
+    w_[i] = Words{0, 0};
+  }
+
+ private:
+  struct Words {
+    uint64_t lo;
+    int64_t hi;
+  };
+  Table<Words> w_;
+  Table<C> side_;
+};
+// The term store's coefficients: zypbig's packed table, else a plain one.
+using CoefTable = std::conditional_t<cfg::kBig, PackedCoefs<Coef>, Table<Coef>>;
+
 // A table of rows of `cols` elements each: t[r] is the row, t[r][c] one element.
 template <class T>
 class Grid {
@@ -149,7 +243,7 @@ struct State {
 
   // ---- term store
   // (spare elements past the capacity: see newtrm and settop)
-  Table<Coef> cf;            // coefficient (itn/itd, or tm)
+  CoefTable cf;              // coefficient (itn/itd, or tm)
   Table<int> itb;            // first factor slot of a term
   Table<int> ite;            // last factor slot of a term
   // ---- factor store: one factor var^exp a slot (variable 2 with

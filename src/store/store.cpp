@@ -84,14 +84,14 @@ inline int factors_to_scratch(State& S, int i, int k) {
 // copy and each term's slot range is its scratch range moved by F0.
 void scratch_to_store(State& S, int f, int e, int T0, int F0) {
   if (e <= f) return;
-  Coef* cf = S.cf.data() + T0;
+  CoefTable& cf = S.cf;
   int* itb = S.itb.data() + T0;
   int* ite = S.ite.data() + T0;
   const Coef* ct = S.cft.data();
   const int* tb = S.itbt.data();
   const int* te = S.itet.data();
   for (int t = f; t < e; ++t) {
-    cf[t] = ct[t];
+    cf[static_cast<size_t>(T0 + t)] = ct[t];
     itb[t] = F0 + tb[t];
     ite[t] = F0 + te[t];
   }
@@ -299,7 +299,7 @@ void pack_sum(State& S, int v, int& T, int& F) {
 bool pack_clean(State& S, int v, int& T, int& F) {
   const int b = S.isb[v], e = S.ise[v];
   if (b < 1 || e < b) return false;
-  Coef* cf = S.cf.data();
+  CoefTable& cf = S.cf;
   int* itb = S.itb.data();
   int* ite = S.ite.data();
   int* ivar = S.ivar.data();
@@ -346,10 +346,10 @@ bool pack_clean(State& S, int v, int& T, int& F) {
   // The rebuild would leave the sum's values in the scratch store, where
   // the next collection keeps its large ones (and drops those held before).
   if (np == 0) {
-    coef_scratch_holds(S, 1, cf + b, n);
+    coef_scratch_holds(S, 1, b, n);
   } else {
     run_term_pieces(S, b, terms, np,
-                    [&](size_t, int f, int l) { coef_scratch_holds(S, f - b + 1, cf + f, l - f); });
+                    [&](size_t, int f, int l) { coef_scratch_holds(S, f - b + 1, f, l - f); });
   }
   const int dt = T + 1 - b, df = F + 1 - s0;
   if (dt != 0 || df != 0) {

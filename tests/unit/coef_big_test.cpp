@@ -420,6 +420,50 @@ TEST(BigPool, BlockMoveLeavesTheScratchValuesOfTheRebuild) {
   EXPECT_EQ(large, (n + 2) / 3 + 2);  // the sum's own and two older ones past it
 }
 
+// ------------------------------------------------------------ packed store
+
+// The term store keeps most values in two words and the rest whole beside
+// them: every Coef must come back with the same bytes, whichever form it
+// took, also when a term changes form, in a copy of the table, and from
+// the all-zero start (0/0).
+TEST(BigStore, EveryCoefficientComesBackAsStored) {
+  const int64_t M = INT64_MIN, X = INT64_MAX, D = int64_t{1} << 61;
+  const int64_t top = int64_t{1} << 61;  // high word of +-2^125
+  const Coef cases[] = {
+      {0, 1, 0, 0},      {1, 1, 0, 0},        {-1, 1, 0, 0},         {X, 1, 0, 0},
+      {M, 1, 0, 0},      {0, 1, top - 1, 0},  {-1, 1, top - 1, 0},   // just below 2^125
+      {0, 1, -top, 0},   {0, 1, top, 0},      {-1, 1, -top - 1, 0},  // -2^125 and beyond
+      {0, 1, X, 0},      {5, 1, M, 0},        {3, 4, 0, 0},          {-3, 4, 0, 0},
+      {X, D - 1, 0, 0},  {M, -D, 0, 0},       {1, D, 0, 0},          {1, -D - 1, 0, 0},
+      {7, 0, 0, 0},      {0, 0, 0, 0},        {2, -6, 0, 0},         {3, M, 0, 0},
+      {1, 1, 0, 1},      {4, 5, 1, 0},        {9, 2, -1, 3},         {0, 1, 0, 7},
+      {0x1000, 1, 1, M}, {0x1000, 0, -1, M},  {0x1000, 1, 0, M},     {0x1000, 2, 1, M},
+      {0x1000, 1, 2, M}, {-8, 0, -2, M},
+  };
+  auto S = fresh();
+  auto same = [](Coef a, Coef b) { return a.n == b.n && a.d == b.d && a.nh == b.nh && a.dh == b.dh; };
+  const Coef start = S->cf[S->NTERM + 4];
+  EXPECT_TRUE(same(start, Coef{})) << "untouched terms are 0/0";
+  const int n = static_cast<int>(std::size(cases));
+  for (int i = 0; i < n; ++i) S->cf[10 + i] = cases[i];
+  // each term once more in every other form
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      S->cf[5] = cases[j];
+      S->cf[5] = cases[i];
+      ASSERT_TRUE(same(S->cf[5], cases[i])) << "case " << i << " after " << j;
+    }
+  }
+  const State copy(*S);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_TRUE(same(S->cf[10 + i], cases[i])) << "case " << i;
+    EXPECT_TRUE(same(copy.cf[10 + i], cases[i])) << "copy, case " << i;
+  }
+  // a term copied from another
+  S->cf[4] = S->cf[10 + 5];
+  EXPECT_TRUE(same(S->cf[4], cases[5]));
+}
+
 // ------------------------------------------------------------ closed forms
 
 // Coefficients of the printed sum `name`, by term, from the print lines.

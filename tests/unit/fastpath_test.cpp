@@ -205,7 +205,11 @@ TEST(FastPath, OrderLeavesTheStoreOfTheInsertion) {
               g.term(*S, sh, g.chance(0.5));
             }
           }
-          if (g.chance(0.1)) std::swap(S->cf[first], S->cf[S->nt]);
+          if (g.chance(0.1)) {
+            const Coef c = S->cf[first];
+            S->cf[first] = S->cf[S->nt];
+            S->cf[S->nt] = c;
+          }
           zyp::defsum(*S, V, first, S->nt);
           if (middle) g.sum(*S, after, sh, g.in(1, 5));
         }))

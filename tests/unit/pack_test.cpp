@@ -86,6 +86,15 @@ bool same_rows(const T* a, const T* b, int from, int to) {
          std::memcmp(a + from, b + from, sizeof(T) * static_cast<size_t>(to - from + 1)) == 0;
 }
 
+// The coefficients of terms from..to, as values (the store may pack them).
+bool same_coefs(const State& a, const State& b, int from, int to) {
+  for (int i = from; i <= to; ++i) {
+    const Coef x = a.cf[static_cast<size_t>(i)], y = b.cf[static_cast<size_t>(i)];
+    if (std::memcmp(&x, &y, sizeof(Coef)) != 0) return false;
+  }
+  return true;
+}
+
 // The first difference between two stores after a pack, or "".
 std::string pack_differences(const State& a, const State& b, bool scratch) {
   const std::pair<const char*, std::pair<int, int>> counters[] = {
@@ -99,7 +108,7 @@ std::string pack_differences(const State& a, const State& b, bool scratch) {
         a.iosi[v] != b.iosi[v])
       return "registry of variable " + std::to_string(v);
   const int nt = std::min(std::max(a.nt, b.nt) + 4, a.NTERM + 4);
-  if (!same_rows(a.cf.data(), b.cf.data(), 1, nt) || !same_rows(a.itb.data(), b.itb.data(), 1, nt) ||
+  if (!same_coefs(a, b, 1, nt) || !same_rows(a.itb.data(), b.itb.data(), 1, nt) ||
       !same_rows(a.ite.data(), b.ite.data(), 1, nt))
     return "term entries";
   const int top = std::min(std::max(a.itetop, b.itetop), a.NTOT + 1);

@@ -18,9 +18,17 @@ TEST(CopytRat, UnitMultipliersCopyWithoutReduction) {
     State& S = *V.S;
     const int t = term(S, Coef{6, 4}, {{V.x, 1}});
     zyp::copyt(S, t, t, c.f);
-    EXPECT_EQ(S.cf[S.nt].n, c.n);
-    EXPECT_EQ(S.cf[S.nt].d, c.d);
+    const Coef r = S.cf[S.nt];
+    EXPECT_EQ(r.n, c.n);
+    EXPECT_EQ(r.d, c.d);
   }
+}
+
+// Sets the denominator of term t's coefficient as it stands.
+void set_den(State& S, int t, int d) {
+  Coef c = S.cf[t];
+  c.d = d;
+  S.cf[t] = c;
 }
 
 TEST(CheckStoreRat, DenominatorMustNotBeNegative) {
@@ -29,15 +37,15 @@ TEST(CheckStoreRat, DenominatorMustNotBeNegative) {
   define(S, V.x, {{Coef{1, 2}, {{V.y, 1}}}});
   EXPECT_EQ(zyp::check_store(S), "");
   // A fraction typed as n/0 is kept as read until it is next reduced.
-  S.cf[S.isb[V.x]].d = 0;
+  set_den(S, S.isb[V.x], 0);
   EXPECT_EQ(zyp::check_store(S), "");
-  S.cf[S.isb[V.x]].d = -3;
+  set_den(S, S.isb[V.x], -3);
   EXPECT_NE(zyp::check_store(S).find("denominator"), std::string::npos);
   // The zero sum must be 0/1.
   Vars W;
   define(*W.S, W.x, {{Coef{0, 1}, {}}});
   EXPECT_EQ(zyp::check_store(*W.S), "");
-  W.S->cf[W.S->isb[W.x]].d = 5;
+  set_den(*W.S, W.S->isb[W.x], 5);
   EXPECT_NE(zyp::check_store(*W.S).find("0/1"), std::string::npos);
 }
 
