@@ -22,18 +22,26 @@ struct Json {
   bool b = false;
   std::string text;  // a number as written, or a string's value
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> fields;  // in the order written
-  const Json& operator[](const std::string& key) const {
-    for (const auto& [k, v] : fields)
-      if (k == key) return v;
-    throw std::runtime_error("no field " + key);
-  }
-  bool has(const std::string& key) const {
-    for (const auto& f : fields)
-      if (f.first == key) return true;
-    return false;
-  }
+  struct Field;                 // a key and its value (defined below: Json
+  std::vector<Field> fields;    // is not complete here); in the order written
+  const Json& operator[](const std::string& key) const;
+  bool has(const std::string& key) const;
 };
+struct Json::Field {
+  Field(std::string k, Json v) : first(std::move(k)), second(std::move(v)) {}
+  std::string first;
+  Json second;
+};
+inline const Json& Json::operator[](const std::string& key) const {
+  for (const auto& [k, v] : fields)
+    if (k == key) return v;
+  throw std::runtime_error("no field " + key);
+}
+inline bool Json::has(const std::string& key) const {
+  for (const auto& f : fields)
+    if (f.first == key) return true;
+  return false;
+}
 
 // Reads one JSON value that fills the whole of `s` (RFC 8259; throws
 // std::runtime_error at the first thing that is not JSON).

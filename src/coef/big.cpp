@@ -674,10 +674,12 @@ bool coef_products_nonzero(const Coef* a, int na, const Coef* b, int nb) {
 Coef coef_from_word_sum(__int128 v) { return pack(v, 1); }
 
 void coef_scratch_holds(State& S, int from, int c, int n) {
+  // No pool entry was ever made: no term holds one.
+  if (coef_pool_size(S) == 0) return;
   Coef* t = S.cft.data() + from;
   for (int i = 0; i < n; ++i) {
-    const Coef v = S.cf[static_cast<size_t>(c + i)];
-    if (is_big(t[i]) || is_big(v)) t[i] = v;
+    const auto k = static_cast<size_t>(c + i);
+    if (is_big(t[i]) || S.cf.pooled(k)) t[i] = S.cf[k];
   }
 }
 

@@ -82,13 +82,14 @@ class Table {
 
 // zypbig's coefficient table: 16 bytes a term where a Coef takes 32, for
 // the values terms mostly hold, and the Coef itself beside it for the rest.
-// A term's two words carry a tag in their lowest two bits:
-//   01  a whole number within 125 bits: the value shifted left by two;
-//   10  n/d with both within 64 bits and d within 62: d << 2 in the low
-//       word, n in the high one;
-//   11  a pool entry (see Coef): its sign and mark in the low word, its
-//       address in the high one;
-//   00  any other Coef, held whole in the side table at the same index.
+// A term's first word is the Coef's n; the second carries a tag in its
+// lowest two bits:
+//   01  a whole number whose high word nh lies within 62 bits (so any
+//       within 125 bits): nh above the tag;
+//   10  n/d with both within 64 bits and d within 62: d above the tag;
+//   11  a pool entry (see Coef; n its address): its sign and mark;
+//   00  any other Coef (both words 0), held whole in the side table at
+//       the same index.
 // So every Coef comes back exactly as it was stored, and all-zero bytes
 // (two untouched tables) are 0/0 as in a plain table. The side table is
 // touched only at the terms that need it, and each index has its own
@@ -102,12 +103,15 @@ class PackedCoefs {
    public:
     Ref(PackedCoefs& t, size_t i) : t_(t), i_(i) {}
     Ref(const Ref&) = default;
-    operator C() const { return t_.get(i_); }
-    Ref& operator=(const C& c) {
+    [[gnu::always_inline]] operator C() const { return t_.get(i_); }
+    [[gnu::always_inline]] Ref& operator=(const C& c) {
       t_.set(i_, c);
       return *this;
     }
-    Ref& operator=(const Ref& o) { return *this = static_cast<C>(o); }
+    [[gnu::always_inline]] Ref& operator=(const Ref& o) {
+      t_.copy(i_, o.t_, o.i_);
+      return *this;
+    }
 
    private:
     PackedCoefs& t_;
@@ -116,58 +120,57 @@ class PackedCoefs {
 
   PackedCoefs() = default;
   explicit PackedCoefs(size_t n) : w_(n), side_(n) {}
-  Ref operator[](size_t i) { return Ref(*this, i); }
-  C operator[](size_t i) const { return get(i); }
+  [[gnu::always_inline]] Ref operator[](size_t i) { return Ref(*this, i); }
+  [[gnu::always_inline]] C operator[](size_t i) const { return get(i); }
   size_t size() const { return w_.size(); }
 
-  C get(size_t i) const {
+  [[gnu::always_inline]] C get(size_t i) const {
     const Words w = w_[i];
-    switch (w.lo & 3) {
-      case 1: {
-        const __int128 v = static_cast<__int128>(
-                               (static_cast<unsigned __int128>(static_cast<uint64_t>(w.hi)) << 64) |
-                               w.lo) >>
-                           2;
-        const auto lo = static_cast<int64_t>(static_cast<uint64_t>(v));
-        return C{lo, 1, static_cast<int64_t>((v - lo) >> 64), 0};
-      }
-      case 2:
-        return C{w.hi, static_cast<int64_t>(w.lo) >> 2, 0, 0};
-      case 3:
-        return C{w.hi, static_cast<int64_t>((w.lo >> 2) & 1),
-                 static_cast<int64_t>((w.lo >> 3) & 3) - 1, kPoolMark};
-      default:
-        return side_[i];
-    }
+    const int64_t tag = w.hi & 3;
+    if (tag == 1) return C{w.n, 1, w.hi >> 2, 0};
+    if (tag == 2) return C{w.n, w.hi >> 2, 0, 0};
+    if (tag == 3) return C{w.n, (w.hi >> 2) & 1, ((w.hi >> 3) & 3) - 1, kPoolMark};
+    return side_[i];
   }
-  void set(size_t i, const C& c) {
-    constexpr __int128 kLim = __int128{1} << 125;
-    constexpr int64_t kDen = int64_t{1} << 61;
+  [[gnu::always_inline]] void set(size_t i, const C& c) {
+    constexpr int64_t kWord = int64_t{1} << 61;  // the words that fit above the tag
     if (c.d == 1 && c.dh == 0) {
-      const __int128 v = static_cast<__int128>(c.nh) * (__int128{1} << 64) + c.n;
-      if (v >= -kLim && v < kLim) {
-        const auto u = (static_cast<unsigned __int128>(v) << 2) | 1;
-        w_[i] = Words{static_cast<uint64_t>(u), static_cast<int64_t>(static_cast<uint64_t>(u >> 64))};
+      if (c.nh >= -kWord && c.nh < kWord) {
+        w_[i] = Words{c.n, static_cast<int64_t>((static_cast<uint64_t>(c.nh) << 2) | 1)};
         return;
       }
     } else if ((c.nh | c.dh) == 0) {
-      if (c.d >= -kDen && c.d < kDen) {
-        w_[i] = Words{(static_cast<uint64_t>(c.d) << 2) | 2, c.n};
+      if (c.d >= -kWord && c.d < kWord) {
+        w_[i] = Words{c.n, static_cast<int64_t>((static_cast<uint64_t>(c.d) << 2) | 2)};
         return;
       }
     } else if (c.dh == kPoolMark && (c.d == 0 || c.d == 1) && c.nh >= -1 && c.nh <= 1) {
-      w_[i] = Words{static_cast<uint64_t>((c.nh + 1) << 3 | c.d << 2 | 3), c.n};
+      w_[i] = Words{c.n, (c.nh + 1) << 3 | c.d << 2 | 3};
       return;
     }
-    side_[i] = c;
-    w_[i] = Words{0, 0};
+    set_side(i, c);
+  }
+  // Term i := term j of t, as stored.
+  [[gnu::always_inline]] void copy(size_t i, const PackedCoefs& t, size_t j) {
+    const Words w = t.w_[j];
+    if ((w.hi & 3) == 0) side_[i] = t.side_[j];
+    w_[i] = w;
+  }
+  // Whether term i holds a pool entry (without making its Coef).
+  [[gnu::always_inline]] bool pooled(size_t i) const {
+    const int64_t tag = w_[i].hi & 3;
+    return tag == 3 || (tag == 0 && side_[i].dh == kPoolMark);
   }
 
  private:
   struct Words {
-    uint64_t lo;
+    int64_t n;
     int64_t hi;
   };
+  [[gnu::noinline]] void set_side(size_t i, const C& c) {
+    side_[i] = c;
+    w_[i] = Words{0, 0};
+  }
   Table<Words> w_;
   Table<C> side_;
 };
