@@ -235,7 +235,7 @@ std::string version_text() {
 
 double table_bytes(const Caps& c) {
   const double coef = sizeof(Coef), in = sizeof(int);
-  return (c.nterm + 5.0) * (coef + 2 * in) + (c.ntot + 12.0) * 2 * in +
+  return (c.nterm + 5.0) * (static_cast<double>(kCoefTermBytes) + 2 * in) + (c.ntot + 12.0) * 2 * in +
          (c.nterm / 2 + 1.0) * (coef + 2 * in) + (c.ntot / 2 + 1.0) * 2 * in +
          (c.nvar + 2.0) * (5 * in + NAMEL + (NDIND + 1) * in) +
          (c.nder + 1.0) * 4 * in + (c.nlab + 1.0) * (2 * in + NAMEL) +

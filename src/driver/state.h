@@ -167,6 +167,11 @@ class PackedCoefs {
     int64_t n;
     int64_t hi;
   };
+
+ public:
+  static constexpr size_t kTermBytes = sizeof(Words) + sizeof(C);  // both tables
+
+ private:
   [[gnu::noinline]] void set_side(size_t i, const C& c) {
     side_[i] = c;
     w_[i] = Words{0, 0};
@@ -176,6 +181,11 @@ class PackedCoefs {
 };
 // The term store's coefficients: zypbig's packed table, else a plain one.
 using CoefTable = std::conditional_t<cfg::kBig, PackedCoefs<Coef>, Table<Coef>>;
+// Bytes a term's coefficient takes in the term store's tables.
+inline constexpr size_t kCoefTermBytes = [] {
+  if constexpr (cfg::kBig) return PackedCoefs<Coef>::kTermBytes;
+  else return sizeof(Coef);
+}();
 
 // A table of rows of `cols` elements each: t[r] is the row, t[r][c] one element.
 template <class T>
