@@ -459,9 +459,12 @@ TEST(BigStore, EveryCoefficientComesBackAsStored) {
     EXPECT_TRUE(same(S->cf[10 + i], cases[i])) << "case " << i;
     EXPECT_TRUE(same(copy.cf[10 + i], cases[i])) << "copy, case " << i;
   }
-  // a term copied from another
-  S->cf[4] = S->cf[10 + 5];
-  EXPECT_TRUE(same(S->cf[4], cases[5]));
+  // each term copied from another, over every other form
+  for (int i = 0; i < n; ++i) {
+    S->cf[4] = S->cf[10 + (i + 1) % n];
+    S->cf[4] = S->cf[10 + i];
+    EXPECT_TRUE(same(S->cf[4], cases[i])) << "copy of case " << i;
+  }
 }
 
 // ------------------------------------------------------------ closed forms
