@@ -155,6 +155,34 @@ TEST(Threads, DerivativesOfLargeSumsOnAnyCount) {
   }
 }
 
+// A number for a variable in a sum, in pieces: terms without x, a lone
+// x^k (kept as x^0), x beside other factors, negative powers divided
+// exactly, and what sends it back to the loop: 0 to a negative power, an
+// overflow (zyprat), values for the pool (zypbig).
+TEST(Threads, NumbersForVariablesInLargeSumsOnAnyCount) {
+  const std::string terms =
+      "1\nx\nx^2\n3 x y\n0.25 x^-2 z\ny z\n5 x^3 y^2 z\n0.5 x y^-1\n-7 x^4\nz^3\n";
+  struct Case {
+    const char* what;
+    const char* number;
+    std::string more;  // more terms of a
+  };
+  const std::vector<Case> cases = {
+      {"whole", "2", ""},
+      {"fraction", "-3/7", ""},
+      {"decimal", "0.125", ""},
+      {"zero to a negative power", "0", ""},
+      {"overflow", "1000", "x^5 y\n"},
+      {"pool", "12345678901234567890123", "x^6 z\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string script = "order x y z\ndef a\n" + terms + c.more +
+                               "\ndef b\n1\nx\ny\n\ncompute p = b * b\ncompute q = p * a\n"
+                               "s " + c.number + " for x in q\nprint q\nend input\n";
+    expect_same_on_any_count(script, c.what, 1);
+  }
+}
+
 // Their products are of one chunk nearly always; the sorts and the slot
 // layout of every product run on the threads.
 TEST(Threads, RandomScriptsOnAnyCount) {

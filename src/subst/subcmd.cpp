@@ -1,7 +1,9 @@
 // The direct substitutions: a number for a variable, a variable for a
 // variable, a variable for a monomial pattern and a sum for a pattern.
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <vector>
 
 #include "coef/coef.h"
 #include "driver/driver.h"
@@ -20,32 +22,86 @@ void subsp(State& S, int x, int y, int z) {
   subs(S, x, w, z);
 }
 
+namespace {
+
+// Term t's factors v dropped as subn drops them: each one's slot given
+// up, the later factors moving down, but the last slot of a term kept as
+// v^0. When `coef`, term t's coefficient is multiplied by x to each
+// power in turn on the way ("subn3", coef_powmul's).
+void drop_factors(State& S, Coef x, int v, int t, bool coef) {
+  int k = S.itb[t];
+  while (k <= S.ite[t]) {
+    if (S.ivar[k] != v) {
+      ++k;
+      continue;
+    }
+    if (coef) S.cf[t] = coef_powmul(S, S.cf[t], x, S.iexp[k], tag::subn3);
+    S.iexp[k] = 0;
+    if (S.ite[t] > S.itb[t]) {
+      // Drop the slot; the later factors move down (k is tested again).
+      for (int j = k; j < S.ite[t]; ++j) {
+        S.ivar[j] = S.ivar[j + 1];
+        S.iexp[j] = S.iexp[j + 1];
+      }
+      --S.ite[t];
+    } else {
+      ++k;
+    }
+  }
+}
+
+// subn's loop over a large sum in pieces on the threads: the coefficients
+// first, into a list of their own, each multiplied by x to the powers of
+// v in slot order as the loop does; then, when none of them raised a
+// report or needed zypbig's pool, each term takes its coefficient and
+// drops its factors v. False, with nothing written, when the sum is small
+// or a piece failed (or two terms' slots overlap, which the pieces could
+// not write apart): the loop then meets what failed where it always did.
+bool subn_on_threads(State& S, Coef x, int v, int s) {
+  const int tb = S.isb[s], te = S.ise[s];
+  if (tb < 1 || te < tb || te > S.nt) return false;
+  const size_t n = static_cast<size_t>(te - tb + 1), np = term_pieces(S, n);
+  if (np == 0) return false;
+  std::vector<Coef> cf(n);
+  std::atomic<bool> failed{false};
+  run_term_pieces(S, tb, n, np, [&](size_t, int f, int l) {
+    try {
+      const CoefWorker worker;
+      for (int t = f; t < l && !failed.load(std::memory_order_relaxed); ++t) {
+        // Each term's slots after the last one's: the pieces then write
+        // apart.
+        if (S.itb[t] < 1 || S.ite[t] > S.NTOT || (t > tb && S.itb[t] <= S.ite[t - 1])) {
+          failed.store(true);
+          break;
+        }
+        Coef c = S.cf[t];
+        for (int k = S.itb[t]; k <= S.ite[t]; ++k)
+          if (S.ivar[k] == v) c = coef_powmul(S, c, x, S.iexp[k], tag::subn3);
+        cf[static_cast<size_t>(t - tb)] = c;
+      }
+    } catch (...) {
+      failed.store(true);
+    }
+  });
+  if (failed.load()) return false;
+  run_term_pieces(S, tb, n, np, [&](size_t, int f, int l) {
+    for (int t = f; t < l; ++t) {
+      S.cf[t] = cf[static_cast<size_t>(t - tb)];
+      drop_factors(S, x, v, t, false);
+    }
+  });
+  return true;
+}
+
+}  // namespace
+
 // The number x for variable v in the sum of s. A negative power divides
 // exactly; 0 to a negative power ends the run.
 void subn(State& S, Coef x, int v, int s) {
   if (S.isb[s] == 0) bomb(S, 3, tag::subn1);
   if (S.isb[v] != 0) bomb(S, 3, tag::subn2);
-  for (int t = S.isb[s]; t <= S.ise[s]; ++t) {
-    int k = S.itb[t];
-    while (k <= S.ite[t]) {
-      if (S.ivar[k] != v) {
-        ++k;
-        continue;
-      }
-      S.cf[t] = coef_powmul(S, S.cf[t], x, S.iexp[k], tag::subn3);
-      S.iexp[k] = 0;
-      if (S.ite[t] > S.itb[t]) {
-        // Drop the slot; the later factors move down (k is tested again).
-        for (int j = k; j < S.ite[t]; ++j) {
-          S.ivar[j] = S.ivar[j + 1];
-          S.iexp[j] = S.iexp[j + 1];
-        }
-        --S.ite[t];
-      } else {
-        ++k;
-      }
-    }
-  }
+  if (!subn_on_threads(S, x, v, s))
+    for (int t = S.isb[s]; t <= S.ise[s]; ++t) drop_factors(S, x, v, t, true);
   order(S, s);
 }
 
