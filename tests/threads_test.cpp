@@ -113,14 +113,23 @@ TEST(Threads, SumsInAResultExpandedInOrderOnAnyCount) {
   expect_same_on_any_count(script, "deferred sums", 1);
 }
 
+// A script on two sums of the terms below (and `more`): a, and q, a
+// times (1 + x + y)^2, each term of a product with its own factors; the
+// `commands` then work on them.
+std::string two_sums(const std::string& head, const std::string& more, const std::string& before,
+                     const std::string& commands) {
+  const std::string terms =
+      "1\nx\nx^2\n3 x y\n0.25 x^-2 z\ny z\n5 x^3 y^2 z\n0.5 x y^-1\n-7 x^4\nz^3\n";
+  return head + "def a\n" + terms + more + "\n" + before +
+         "def b\n1\nx\ny\n\ncompute p = b * b\ncompute q = p * a\n" + commands + "end input\n";
+}
+
 // Differentiation of a sum in pieces: lone factors x (kept as x^0),
 // x^1 beside others (left out), other powers, terms without x, and what
 // sends it back to the loop: an overflow (zyprat), values for the pool
 // (zypbig), a full term or factor store, an exponent leaving 16 bits,
 // declared derivatives (chains).
 TEST(Threads, DerivativesOfLargeSumsOnAnyCount) {
-  const std::string terms =
-      "1\nx\nx^2\n3 x y\n0.25 x^-2 z\ny z\n5 x^3 y^2 z\n0.5 x y^-1\n-7 x^4\nz^3\n";
   struct Case {
     const char* what;
     std::string more;    // more terms of a
@@ -141,11 +150,9 @@ TEST(Threads, DerivativesOfLargeSumsOnAnyCount) {
   };
   for (const Case& c : cases) {
     for (const bool chains : {false, true}) {
-      std::string script = "order x y z w\n";
-      if (chains) script += "the derivative of y wrt x is w\n";
-      script += "def a\n" + terms + c.more + "\n" + c.before +
-                "def b\n1\nx\ny\n\ncompute p = b * b\ncompute q = p * a\n"
-                "di d = da/dx\ndi e = dq/dx\nprint d\nprint e\nend input\n";
+      const std::string script =
+          two_sums(std::string("order x y z w\n") + (chains ? "the derivative of y wrt x is w\n" : ""),
+                   c.more, c.before, "di d = da/dx\ndi e = dq/dx\nprint d\nprint e\n");
       zyp::Caps caps;
       if (c.nterm != 0) caps.nterm = c.nterm;
       if (c.ntot != 0) caps.ntot = c.ntot;
@@ -160,8 +167,6 @@ TEST(Threads, DerivativesOfLargeSumsOnAnyCount) {
 // exactly, and what sends it back to the loop: 0 to a negative power, an
 // overflow (zyprat), values for the pool (zypbig).
 TEST(Threads, NumbersForVariablesInLargeSumsOnAnyCount) {
-  const std::string terms =
-      "1\nx\nx^2\n3 x y\n0.25 x^-2 z\ny z\n5 x^3 y^2 z\n0.5 x y^-1\n-7 x^4\nz^3\n";
   struct Case {
     const char* what;
     const char* number;
@@ -176,9 +181,8 @@ TEST(Threads, NumbersForVariablesInLargeSumsOnAnyCount) {
       {"pool", "12345678901234567890123", "x^6 z\n"},
   };
   for (const Case& c : cases) {
-    const std::string script = "order x y z\ndef a\n" + terms + c.more +
-                               "\ndef b\n1\nx\ny\n\ncompute p = b * b\ncompute q = p * a\n"
-                               "s " + c.number + " for x in q\nprint q\nend input\n";
+    const std::string script =
+        two_sums("order x y z\n", c.more, "", "s " + std::string(c.number) + " for x in q\nprint q\n");
     expect_same_on_any_count(script, c.what, 1);
   }
 }

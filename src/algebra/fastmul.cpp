@@ -746,12 +746,6 @@ int magnitude_bits(int64_t v) {
   return m == 0 ? 0 : 64 - __builtin_clzll(m);
 }
 
-// Takes the operands; leaves their coefficients as words in w and w.on
-// set when the sums may be taken on words: every coefficient a nonzero
-// whole number in one word, and every sum below 2^coef_word_sum_bits. A
-// sum of one distinct product has at most one pair from each left term
-// (the operands are canonical, so their keys are distinct), so it is a
-// sum of at most min(n1, n2) products below 2^(bits1 + bits2).
 // Points w.cf1 and w.cf2 at the operand coefficients.
 template <class T>
 void operand_coefs(T& cf, const Operands& op, Words& w) {
@@ -767,6 +761,13 @@ void operand_coefs(T& cf, const Operands& op, Words& w) {
   }
 }
 
+// Takes the operands; leaves their coefficients in w (operand_coefs), as
+// words, and w.on set when the sums may be taken on words: every
+// coefficient a nonzero whole number in one word, and every sum below
+// 2^coef_word_sum_bits. A sum of one distinct product has at most one pair
+// from each left term (the operands are canonical, so their keys are
+// distinct), so it is a sum of at most min(n1, n2) products below
+// 2^(bits1 + bits2).
 void word_values(State& S, const Operands& op, Words& w) {
   w.on = false;
   operand_coefs(S.cf, op, w);

@@ -2,7 +2,6 @@
 // wrt T is XD" command), the derivative index, and differentiation of a sum with the product rule
 // and the chain rule over chains of up to five declared derivatives.
 #include <algorithm>
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -205,19 +204,14 @@ bool derivs_on_threads(State& S, int tb, int te, int x) {
   if (terms[np] == 0 || nt0 + terms[np] > S.NTERM || top0 + slots[np] > S.NTOT) return false;
   // The coefficients first, into a list of their own.
   std::vector<Coef> cf(static_cast<size_t>(terms[np]));
-  std::atomic<bool> failed{false};
-  run_term_pieces(S, tb, n, np, [&](size_t q, int f, int l) {
+  const bool made = coef_pieces(S, tb, n, np, [&](size_t q, int f, int l, const auto& failed) {
     size_t j = static_cast<size_t>(terms[q]);
-    try {
-      const CoefWorker worker;
-      for (int t = f; t < l && !failed.load(std::memory_order_relaxed); ++t)
-        for (int g = S.itb[t]; g <= S.ite[t]; ++g)
-          if (S.ivar[g] == x) cf[j++] = coef_mul(S, S.cf[t], coef_int(S.iexp[g]));
-    } catch (...) {
-      failed.store(true);
-    }
+    for (int t = f; t < l && !failed.load(std::memory_order_relaxed); ++t)
+      for (int g = S.itb[t]; g <= S.ite[t]; ++g)
+        if (S.ivar[g] == x) cf[j++] = coef_mul(S, S.cf[t], coef_int(S.iexp[g]));
+    return true;
   });
-  if (failed.load()) return false;
+  if (!made) return false;
   // Then the terms, each piece at its place, as open_term lays them out.
   run_term_pieces(S, tb, n, np, [&](size_t q, int f, int l) {
     int t1 = nt0 + static_cast<int>(terms[q]);

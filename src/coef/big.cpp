@@ -68,6 +68,9 @@ struct Entry {
   bool mark = false;
 };
 
+// The term store's packed table reads the same mark (driver/state.h).
+static_assert(CoefTable::kPoolMark == cfg::kBigMark);
+
 const mpz_class kOne(1);
 const mpz_class& den_of(const Entry& e) { return e.one ? kOne : e.d; }
 

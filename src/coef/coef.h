@@ -7,9 +7,11 @@
 // reaches ("gcdout1"), and zypbig throws WorkLimit past max_coef_bits.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
+#include "driver/driver.h"
 #include "driver/state.h"
 
 namespace zyp {
@@ -92,6 +94,26 @@ class CoefWorker {
   CoefWorker(const CoefWorker&) = delete;
   CoefWorker& operator=(const CoefWorker&) = delete;
 };
+// The pieces of a large term loop that computes coefficients on the
+// threads (run_term_pieces), each under a CoefWorker: f(p, f, l, failed)
+// for each piece; false when one of them returned false or threw (a
+// report, a value for zypbig's pool, memory). `failed` turns true as soon
+// as one did, so that the others may stop early. The caller then runs its
+// loop on the run's own thread, which meets what failed where it always
+// did.
+template <class F>
+bool coef_pieces(const State& S, int first, size_t n, size_t np, F&& f) {
+  std::atomic<bool> failed{false};
+  run_term_pieces(S, first, n, np, [&](size_t p, int b, int e) {
+    try {
+      const CoefWorker worker;
+      if (!f(p, b, e, static_cast<const std::atomic<bool>&>(failed))) failed.store(true);
+    } catch (...) {
+      failed.store(true);
+    }
+  });
+  return !failed.load();
+}
 // Whole numbers on machine words, for the fast product of the exact
 // programs: coef_word gives a's value when a is a whole number held in one
 // signed word (zypreal: never, its sums are rounded); every sum of products

@@ -1,7 +1,6 @@
 // The direct substitutions: a number for a variable, a variable for a
 // variable, a variable for a monomial pattern and a sum for a pattern.
 #include <algorithm>
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -63,27 +62,19 @@ bool subn_on_threads(State& S, Coef x, int v, int s) {
   const size_t n = static_cast<size_t>(te - tb + 1), np = term_pieces(S, n);
   if (np == 0) return false;
   std::vector<Coef> cf(n);
-  std::atomic<bool> failed{false};
-  run_term_pieces(S, tb, n, np, [&](size_t, int f, int l) {
-    try {
-      const CoefWorker worker;
-      for (int t = f; t < l && !failed.load(std::memory_order_relaxed); ++t) {
-        // Each term's slots after the last one's: the pieces then write
-        // apart.
-        if (S.itb[t] < 1 || S.ite[t] > S.NTOT || (t > tb && S.itb[t] <= S.ite[t - 1])) {
-          failed.store(true);
-          break;
-        }
-        Coef c = S.cf[t];
-        for (int k = S.itb[t]; k <= S.ite[t]; ++k)
-          if (S.ivar[k] == v) c = coef_powmul(S, c, x, S.iexp[k], tag::subn3);
-        cf[static_cast<size_t>(t - tb)] = c;
-      }
-    } catch (...) {
-      failed.store(true);
+  const bool made = coef_pieces(S, tb, n, np, [&](size_t, int f, int l, const auto& failed) {
+    for (int t = f; t < l && !failed.load(std::memory_order_relaxed); ++t) {
+      // Each term's slots after the last one's: the pieces then write
+      // apart.
+      if (S.itb[t] < 1 || S.ite[t] > S.NTOT || (t > tb && S.itb[t] <= S.ite[t - 1])) return false;
+      Coef c = S.cf[t];
+      for (int k = S.itb[t]; k <= S.ite[t]; ++k)
+        if (S.ivar[k] == v) c = coef_powmul(S, c, x, S.iexp[k], tag::subn3);
+      cf[static_cast<size_t>(t - tb)] = c;
     }
+    return true;
   });
-  if (failed.load()) return false;
+  if (!made) return false;
   run_term_pieces(S, tb, n, np, [&](size_t, int f, int l) {
     for (int t = f; t < l; ++t) {
       S.cf[t] = cf[static_cast<size_t>(t - tb)];
