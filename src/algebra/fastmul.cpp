@@ -280,18 +280,26 @@ struct MultWork {
 // product that needs it costs far more than taking the memory again.
 constexpr size_t kKeepBytes = size_t{16} << 20;
 
+// Its pages go back on the run's threads first (give_back_pages).
+template <class V>
+void shed_one(const State& S, V& v) {
+  const size_t bytes = v.capacity() * sizeof(typename V::value_type);
+  if (bytes <= kKeepBytes) return;
+  give_back_pages(S, v.data(), bytes);
+  V().swap(v);
+}
 template <class... V>
-void shed(V&... v) {
-  ((v.capacity() * sizeof(typename V::value_type) > kKeepBytes ? V().swap(v) : void()), ...);
+void shed(const State& S, V&... v) {
+  (shed_one(S, v), ...);
 }
 
 // The lists sized by the products, after a product.
-void trim_work(MultWork& W) {
+void trim_work(const State& S, MultWork& W) {
   Products& P = W.products;
   Layout& L = W.layout;
   Placement& pl = W.placement;
   SortSpace& sp = W.sort;
-  shed(P.key, P.cf, P.wide, P.first, P.last, L.len, L.by_first, L.prefix, L.merged, L.merged_at,
+  shed(S, P.key, P.cf, P.wide, P.first, P.last, L.len, L.by_first, L.prefix, L.merged, L.merged_at,
        L.by_last, pl.start, pl.rank, sp.a, sp.b, sp.wa, sp.wb, W.words.copy);
 }
 
@@ -657,25 +665,27 @@ void row_cuts(const State& S, const Operands& op, Cuts& c) {
 // split gives runs long enough. The right operand must hold each upper
 // part in one run; the left operand's runs are taken in order.
 // Sorts the run pairs, made with the second part ascending: by a stable
-// counting sort on the upper part when its range is not much more than the
-// pairs (then equal upper parts keep that order), else by comparison.
-void sort_run_pairs(Chunks& ch) {
+// radix sort on the upper part (on the run's threads when there are many;
+// equal upper parts keep that order), a short list by comparison. Either
+// gives the one order of the pairs.
+void sort_run_pairs(const State& S, Chunks& ch) {
   auto& pairs = ch.pairs;
-  uint64_t hi = 0;
-  for (const auto& x : pairs) hi = std::max(hi, x.first);
-  if (pairs.size() < 256 || hi > 4 * static_cast<uint64_t>(pairs.size())) {
+  if (pairs.size() < 256) {
     std::sort(pairs.begin(), pairs.end());
     return;
   }
-  std::vector<size_t> at(static_cast<size_t>(hi) + 2, 0);
-  for (const auto& x : pairs) ++at[static_cast<size_t>(x.first) + 1];
-  for (size_t u = 1; u < at.size(); ++u) at[u] += at[u - 1];
-  std::vector<std::pair<uint64_t, uint64_t>> out(pairs.size());
-  for (const auto& x : pairs) out[at[static_cast<size_t>(x.first)]++] = x;
-  pairs.swap(out);
+  uint64_t lo = pairs[0].first, hi = lo;
+  for (const auto& x : pairs) {
+    lo = std::min(lo, x.first);
+    hi = std::max(hi, x.first);
+  }
+  std::vector<std::pair<uint64_t, uint64_t>> other(pairs.size());
+  std::vector<size_t> count;
+  radix_passes(S, pairs, other, pairs.size(), hi - lo, count,
+               [lo](const std::pair<uint64_t, uint64_t>& x) { return x.first - lo; });
 }
 
-bool find_chunks(const Operands& op, const Keys& k, Chunks& ch) {
+bool find_chunks(const State& S, const Operands& op, const Keys& k, Chunks& ch) {
   const int nf = static_cast<int>(k.fields.size());
   const int n1 = op.n1, n2 = op.n2;
   int lead = 0;  // leading fields in the upper part
@@ -734,7 +744,7 @@ bool find_chunks(const Operands& op, const Keys& k, Chunks& ch) {
           {ua + ub, (static_cast<uint64_t>(p) << 32) | static_cast<uint64_t>(q)});
     }
   }
-  sort_run_pairs(ch);
+  sort_run_pairs(S, ch);
   return true;
 }
 
@@ -1385,9 +1395,15 @@ bool slots_in_term_order(const State& S, bool in_place, const Keys& k, const Pro
   if (!in_place || k.negative || D == 0 || D > static_cast<size_t>(S.NTERMT) ||
       L.total > static_cast<uint64_t>(S.NTOTT))
     return false;
-  for (size_t m = 0; m < D; ++m)
-    if (w.on ? P.wide[m] == 0 : coef_zero_pack(P.cf[m])) return false;
-  return true;
+  std::atomic<bool> zero{false};
+  for_pieces(S, D, [&](size_t f, size_t e) {
+    for (size_t m = f; m < e; ++m)
+      if (w.on ? P.wide[m] == 0 : coef_zero_pack(P.cf[m])) {
+        zero.store(true, std::memory_order_relaxed);
+        return;
+      }
+  });
+  return !zero.load();
 }
 
 // The products in term order from their canonical numbers, slots and all;
@@ -1408,7 +1424,7 @@ void commit_in_term_order(State& S, const Operands& op, Products& P, const Words
         S.itb[t] = static_cast<int>(before);
         S.ite[t] = static_cast<int>(after) - 1;
       });
-  shed(L.len);
+  shed(S, L.len);
   // The coefficients, then the slots: the sums are given back before the
   // slots take their pages.
   for_pieces(S, D, [&](size_t f, size_t e) {
@@ -1417,7 +1433,7 @@ void commit_in_term_order(State& S, const Operands& op, Products& P, const Words
       S.cf[ptb + static_cast<int>(r)] = w.on ? coef_from_word_sum(P.wide[m]) : P.cf[m];
     }
   });
-  shed(P.wide, P.cf);
+  shed(S, P.wide, P.cf);
   for_pieces(S, D, [&](size_t f, size_t e) {
     for (size_t r = f; r < e; ++r) {
       const size_t m = at(r);
@@ -1436,12 +1452,12 @@ void commit(State& S, bool in_place, const Operands& op, const Keys& k, const Cu
             Products& P, const Words& w, Layout& L, SortSpace& sp, Placement& pl) {
   const size_t D = P.first.size();
   const int ptb = S.nt + 1, s0 = S.itetop;
-  shed(P.last);  // the layout took what it needs of it
+  shed(S, P.last);  // the layout took what it needs of it
   if (slots_in_term_order(S, in_place, k, P, w, L)) {
     const int top = s0 + static_cast<int>(L.total);
-    shed(L.prefix, L.by_first);
+    shed(S, L.prefix, L.by_first);
     if (!P.sorted) order_by(S, P.key, D, pl.rank, sp);
-    shed(P.key, sp.a, sp.b, sp.wa, sp.wb);
+    shed(S, P.key, sp.a, sp.b, sp.wa, sp.wb);
     commit_in_term_order(S, op, P, w, L, pl);
     finish_commit(S, op, c, P, L, ptb, s0, top);
     return;
@@ -1455,8 +1471,8 @@ void commit(State& S, bool in_place, const Operands& op, const Keys& k, const Cu
       pl.start[static_cast<size_t>(L.by_first[r])] = s0 + static_cast<int>(L.prefix[r]) + 1;
   });
   const int top = s0 + static_cast<int>(L.total);
-  shed(L.prefix, L.by_first);
-  if (P.sorted) shed(sp.a, sp.b, sp.wa, sp.wb);
+  shed(S, L.prefix, L.by_first);
+  if (P.sorted) shed(S, sp.a, sp.b, sp.wa, sp.wb);
   for_pieces(S, D, [&](size_t f, size_t e) {
     for (size_t m = f; m < e; ++m)
       merge_lists(S, left_of(op, P.first[m]), right_of(op, P.first[m]), pl.start[m] - 1, true);
@@ -1496,7 +1512,7 @@ void commit(State& S, bool in_place, const Operands& op, const Keys& k, const Cu
 bool plan(State& S, const Operands& op, MultWork& W) {
   if (!operand_keys(S, op, W.tables.field_of, W.keys)) return false;
   row_cuts(S, op, W.cuts);
-  if (!find_chunks(op, W.keys, W.chunks)) return false;
+  if (!find_chunks(S, op, W.keys, W.chunks)) return false;
   word_values(S, op, W.words);
   if (!accumulate_threaded(S, op, W.keys, W.cuts, W.chunks, W.words, W.threads, W.products) &&
       !accumulate(S, op, W.keys, W.cuts, W.chunks, W.words, W.tables, W.products))
@@ -1523,16 +1539,16 @@ bool mult_fast(State& S, int a1, int b1, int a2, int b2, bool in_place) {
     // than in mult because only here is it known that the store is still
     // untouched; a report raised by the commit must not be taken for one
     // of the accumulation.
-    trim_work(W);
+    trim_work(S, W);
     return false;
   }
   W.tables.dirty = false;
   if (!planned) {
-    trim_work(W);
+    trim_work(S, W);
     return false;
   }
   commit(S, in_place, op, W.keys, W.cuts, W.products, W.words, W.layout, W.sort, W.placement);
-  trim_work(W);
+  trim_work(S, W);
   return true;
 }
 

@@ -60,6 +60,15 @@ inline constexpr size_t kTermPiecesMin = size_t{1} << 16;
 size_t term_pieces(const State& S, size_t n);
 void run_term_pieces(const State& S, int first, size_t n, size_t np,
                      const std::function<void(size_t, int, int)>& f);
+// Memory about to be freed, given back to the system on S.threads threads
+// first (at most kGiveBackThreads): one thread takes some 10 ms per 100 MB
+// to give back touched pages, the free then has none left to give. Only
+// whole pages inside [p, p + bytes) go, and only for blocks of at least
+// kGiveBackMin bytes; the block reads as zeros after it. Nothing on one
+// thread.
+inline constexpr size_t kGiveBackMin = size_t{32} << 20;
+inline constexpr int kGiveBackThreads = 4;
+void give_back_pages(const State& S, void* p, size_t bytes);
 
 // What a fatal report means: its tag without blanks, the reason in plain
 // words and what to do about it. One table for the standard-error summary

@@ -74,6 +74,11 @@ class Table {
   // A pointer into the table, for copying runs of elements.
   T* operator+(size_t i) { return p_ + i; }
   const T* operator+(size_t i) const { return p_ + i; }
+  // f(memory, bytes) for the table's memory block.
+  template <class F>
+  void blocks(F&& f) {
+    f(static_cast<void*>(p_), n_ * sizeof(T));
+  }
 
  private:
   T* p_ = nullptr;
@@ -155,6 +160,12 @@ class PackedCoefs {
     const Words w = t.w_[j];
     if ((w.hi & 3) == 0) side_[i] = t.side_[j];
     w_[i] = w;
+  }
+  // f(memory, bytes) for each of the two tables' memory blocks.
+  template <class F>
+  void blocks(F&& f) {
+    w_.blocks(f);
+    side_.blocks(f);
   }
   // Whether term i holds a pool entry (without making its Coef).
   [[gnu::always_inline]] bool pooled(size_t i) const {

@@ -4,8 +4,11 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -57,6 +60,30 @@ void run_term_pieces(const State& S, int first, size_t n, size_t np,
     const size_t q = static_cast<size_t>(p);
     f(q, first + static_cast<int>(n * q / np), first + static_cast<int>(n * (q + 1) / np));
   });
+}
+
+void give_back_pages(const State& S, void* p, size_t bytes) {
+#ifdef MADV_DONTNEED
+  if (S.threads < 2 || bytes < kGiveBackMin) return;
+  const long ps = sysconf(_SC_PAGESIZE);
+  if (ps <= 0) return;
+  const auto page = static_cast<uintptr_t>(ps);
+  const uintptr_t b = (reinterpret_cast<uintptr_t>(p) + page - 1) / page * page;
+  const uintptr_t e = (reinterpret_cast<uintptr_t>(p) + bytes) / page * page;
+  if (e <= b) return;
+  // Pieces of 4 MB, whole pages each; more threads than a few only wait
+  // for each other in the kernel.
+  const uintptr_t piece = (uintptr_t{4} << 20) / page * page;
+  const int n = static_cast<int>((e - b + piece - 1) / piece);
+  run_threads(std::min(S.threads, kGiveBackThreads), n, [&](int, int i) {
+    const uintptr_t f = b + static_cast<uintptr_t>(i) * piece;
+    madvise(reinterpret_cast<void*>(f), std::min(piece, e - f), MADV_DONTNEED);
+  });
+#else
+  (void)S;
+  (void)p;
+  (void)bytes;
+#endif
 }
 
 }  // namespace zyp

@@ -128,6 +128,23 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
   return run(input_text, std::move(clockfn), o);
 }
 
+// The term store's and the scratch store's tables, given back on the
+// run's threads before they are freed (give_back_pages): a large run
+// would otherwise end with one thread returning every page of them.
+static void give_back_stores(State& S) {
+  auto back = [&S](void* p, size_t bytes) { give_back_pages(S, p, bytes); };
+  S.cf.blocks(back);
+  S.itb.blocks(back);
+  S.ite.blocks(back);
+  S.iexp.blocks(back);
+  S.ivar.blocks(back);
+  S.cft.blocks(back);
+  S.itbt.blocks(back);
+  S.itet.blocks(back);
+  S.iexpt.blocks(back);
+  S.ivart.blocks(back);
+}
+
 RunResult run(const std::string& input_text, ClockFn clockfn,
               const RunOptions& opt) {
   auto S = std::make_unique<State>(opt.caps);
@@ -214,6 +231,7 @@ RunResult run(const std::string& input_text, ClockFn clockfn,
   if (opt.on_end) opt.on_end(*S);
   r.out = std::move(S->out);
   r.warnings = std::move(S->warnings);
+  give_back_stores(*S);
   return r;
 }
 
