@@ -26,8 +26,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <type_traits>
 #include <utility>
@@ -251,11 +253,18 @@ struct Helper {
 };
 
 // Work memory of the threaded accumulation: the helpers' tables, the block
-// bounds and the blocks' products (each block's own).
+// bounds, the lists blocks take their products into (kept for the next
+// block once a block's products are in place) and each block's account.
+struct BlockDone {
+  size_t products = 0, keys = 0;
+  Products* lists = nullptr;  // nullptr until the block is done
+};
 struct ThreadWork {
   std::vector<Helper> helpers;
   std::vector<size_t> bounds;
-  std::vector<Products> parts;
+  std::deque<Products> lists;
+  std::vector<Products*> free_lists;
+  std::vector<BlockDone> done;
 };
 
 // Work memory of mult_fast (State::mult_work): the phase results, each
@@ -1110,6 +1119,13 @@ uint64_t make_blocks(const Operands& op, const Chunks& ch, int parts,
 // not finish), and accumulate then runs on the run's own thread. A block
 // that ends early leaves everything to it, so that every report, and with
 // zypbig every value of the pool, comes exactly as on one thread.
+//
+// P is laid out for every product there can be, as accumulate lays it
+// (pages not written cost nothing). A block takes its products into lists
+// of its own; once every block before it is done, its place in P is
+// known, and whichever thread learns it copies the block there and gives
+// the lists to the next block. So P's pages and a few blocks' lists are
+// all the accumulation touches, on any number of threads.
 bool accumulate_threaded(State& S, const Operands& op, const Keys& k, const Cuts& c,
                          const Chunks& ch, const Words& w, ThreadWork& TW, Products& P) {
   if (S.threads < 2) return false;
@@ -1120,61 +1136,103 @@ bool accumulate_threaded(State& S, const Operands& op, const Keys& k, const Cuts
   const int nth = static_cast<int>(std::min<uint64_t>(
       static_cast<uint64_t>(std::min(S.threads, nb)), pairs / grain + 1));
   if (TW.helpers.size() < static_cast<size_t>(nth)) TW.helpers.resize(static_cast<size_t>(nth));
-  TW.parts.resize(static_cast<size_t>(nb));
   const size_t room = static_cast<size_t>(std::max(S.NTERM - S.nt, 0));
+  const size_t most = std::min<size_t>(room + 1, static_cast<size_t>(op.n1) *
+                                                     static_cast<size_t>(op.n2));
+  clear_products(P);
+  P.sorted = ch.dense;
+  if (!ch.dense) P.key.resize(most);
+  if (w.on) P.wide.resize(most);
+  else P.cf.resize(most);
+  P.first.resize(most);
+  P.last.resize(most);
+  TW.done.assign(static_cast<size_t>(nb), BlockDone{});
+  std::mutex mu;  // guards the lists given out and the blocks placed
+  size_t placed = 0, at = 0, key_at = 0;  // the blocks placed, their products and keys
   std::atomic<bool> failed{false};
+  auto take_lists = [&]() -> Products* {
+    const std::lock_guard<std::mutex> lock(mu);
+    if (!TW.free_lists.empty()) {
+      Products* q = TW.free_lists.back();
+      TW.free_lists.pop_back();
+      return q;
+    }
+    return &TW.lists.emplace_back();
+  };
+  // Block b's lists into P at its place.
+  auto place = [&](size_t b, size_t to, size_t key_to) {
+    Products& Q = *TW.done[b].lists;
+    const auto o = static_cast<ptrdiff_t>(to);
+    std::copy(Q.key.begin(), Q.key.end(), P.key.begin() + static_cast<ptrdiff_t>(key_to));
+    if (w.on) std::copy(Q.wide.begin(), Q.wide.end(), P.wide.begin() + o);
+    else std::copy(Q.cf.begin(), Q.cf.end(), P.cf.begin() + o);
+    std::copy(Q.first.begin(), Q.first.end(), P.first.begin() + o);
+    std::copy(Q.last.begin(), Q.last.end(), P.last.begin() + o);
+  };
   run_threads(nth, nb, [&](int thread, int b) {
     if (failed.load(std::memory_order_relaxed)) return;
     Helper& h = TW.helpers[static_cast<size_t>(thread)];
-    Products& Q = TW.parts[static_cast<size_t>(b)];
     try {
-      const CoefWorker worker;
-      if (h.tables.dirty) h.tables.restore();
-      h.tables.dirty = true;
-      const bool done = with_sums(op, w, [&](auto sums, const auto* cf1, const auto* cf2) {
-        prepare_tables<decltype(sums)>(h.tables, ch);
-        return accumulate_pairs<decltype(sums)>(S, op, k, c, ch, cf1, cf2, h.tables,
-                                                Q, TW.bounds[static_cast<size_t>(b)],
-                                                TW.bounds[static_cast<size_t>(b) + 1], room);
-      });
-      if (!done) failed.store(true);
-      h.tables.dirty = false;
+      Products* Q = take_lists();
+      clear_products(*Q);
+      {
+        const CoefWorker worker;
+        if (h.tables.dirty) h.tables.restore();
+        h.tables.dirty = true;
+        const bool done = with_sums(op, w, [&](auto sums, const auto* cf1, const auto* cf2) {
+          prepare_tables<decltype(sums)>(h.tables, ch);
+          return accumulate_pairs<decltype(sums)>(S, op, k, c, ch, cf1, cf2, h.tables, *Q,
+                                                  TW.bounds[static_cast<size_t>(b)],
+                                                  TW.bounds[static_cast<size_t>(b) + 1], room);
+        });
+        h.tables.dirty = false;
+        if (!done) {
+          failed.store(true);
+          return;
+        }
+      }
+      // The blocks whose places this one completes: from the first not
+      // placed through the last done after it.
+      struct Ready {
+        size_t b, to, key_to;
+      };
+      std::vector<Ready> ready;
+      {
+        const std::lock_guard<std::mutex> lock(mu);
+        TW.done[static_cast<size_t>(b)] = BlockDone{Q->first.size(), Q->key.size(), Q};
+        while (placed < static_cast<size_t>(nb) && TW.done[placed].lists != nullptr) {
+          ready.push_back(Ready{placed, at, key_at});
+          at += TW.done[placed].products;
+          key_at += TW.done[placed].keys;
+          ++placed;
+        }
+        if (at > room) failed.store(true);
+      }
+      for (const Ready& r : ready) {
+        if (failed.load(std::memory_order_relaxed)) return;
+        place(r.b, r.to, r.key_to);
+        const std::lock_guard<std::mutex> lock(mu);
+        TW.free_lists.push_back(TW.done[r.b].lists);
+      }
     } catch (...) {
       failed.store(true);
     }
   });
-  size_t total = 0;
-  for (const Products& Q : TW.parts) total += Q.first.size();
-  const bool taken = !failed.load() && total <= room;
+  const bool taken = !failed.load() && placed == static_cast<size_t>(nb) && at <= room;
   if (taken) {
-    // The blocks' lists end to end, each block copied (and given back) on
-    // a thread of its own: the copies first touch the pages they write.
+    P.key.resize(key_at);
+    if (w.on) P.wide.resize(at);
+    else P.cf.resize(at);
+    P.first.resize(at);
+    P.last.resize(at);
+  } else {
     clear_products(P);
-    P.sorted = TW.parts.back().sorted;
-    std::vector<size_t> at(static_cast<size_t>(nb) + 1, 0), key_at(at);
-    for (size_t b = 0; b < static_cast<size_t>(nb); ++b) {
-      at[b + 1] = at[b] + TW.parts[b].first.size();
-      key_at[b + 1] = key_at[b] + TW.parts[b].key.size();
-    }
-    P.key.resize(key_at.back());
-    P.wide.resize(w.on ? total : 0);
-    P.cf.resize(w.on ? 0 : total);
-    P.first.resize(total);
-    P.last.resize(total);
-    run_threads(nth, nb, [&](int, int b) {
-      Products& Q = TW.parts[static_cast<size_t>(b)];
-      const auto o = static_cast<ptrdiff_t>(at[static_cast<size_t>(b)]);
-      std::copy(Q.key.begin(), Q.key.end(),
-                P.key.begin() + static_cast<ptrdiff_t>(key_at[static_cast<size_t>(b)]));
-      if (w.on) std::copy(Q.wide.begin(), Q.wide.end(), P.wide.begin() + o);
-      else std::copy(Q.cf.begin(), Q.cf.end(), P.cf.begin() + o);
-      std::copy(Q.first.begin(), Q.first.end(), P.first.begin() + o);
-      std::copy(Q.last.begin(), Q.last.end(), P.last.begin() + o);
-      Q = Products();
-    });
   }
-  // The blocks' products go: kept, they would double the work memory.
-  std::vector<Products>().swap(TW.parts);
+  // The blocks' lists go: kept, they would come on top of the next
+  // phases' memory.
+  TW.free_lists.clear();
+  std::deque<Products>().swap(TW.lists);
+  std::vector<BlockDone>().swap(TW.done);
   S.threaded += taken ? 1 : 0;
   return taken;
 }
