@@ -7,11 +7,13 @@
 // chunk takes the threads (RunOptions::thread_pairs = 1), except in the
 // large products, which take them at the engine's own bound.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "driver/driver.h"
 #include "gen.h"
 #include "store/store.h"
 #include "support.h"
@@ -78,6 +80,45 @@ long long expect_same_on_any_count(const std::string& script, const std::string&
     threaded += o.threaded;
   }
   return threaded;
+}
+
+// Memory given back before it is freed: only the whole pages inside the
+// block go (they read as zeros after it); the bytes of the partial pages
+// at both ends, and all around the block, keep their values. On one
+// thread, or for a block below kGiveBackMin, nothing changes.
+TEST(Threads, MemoryGivenBackKeepsThePartialPagesAtBothEnds) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> buf(zyp::kGiveBackMin + 8 * page);
+  auto value = [](size_t i) { return static_cast<unsigned char>(i * 7 + 1); };
+  struct Case {
+    int threads;
+    size_t from, bytes;  // the block within buf
+    bool gone;           // whether its whole pages go
+  };
+  const Case cases[] = {
+      {4, page + 123, zyp::kGiveBackMin + 3 * page + 77, true},  // both ends mid-page
+      {2, 0, buf.size(), true},                                  // the whole buffer
+      {1, page + 123, zyp::kGiveBackMin + 3 * page, false},      // one thread
+      {4, page, zyp::kGiveBackMin - 1, false},                   // too small
+  };
+  for (const Case& c : cases) {
+    for (size_t i = 0; i < buf.size(); ++i) buf[i] = value(i);
+    auto S = zyptest::fresh_state();
+    S->threads = c.threads;
+    unsigned char* p = buf.data() + c.from;
+    zyp::give_back_pages(*S, p, c.bytes);
+    const auto at = [&](const unsigned char* q) { return static_cast<size_t>(q - buf.data()); };
+    const uintptr_t b = (reinterpret_cast<uintptr_t>(p) + page - 1) / page * page;
+    const uintptr_t e = (reinterpret_cast<uintptr_t>(p) + c.bytes) / page * page;
+    size_t wrong = 0, first = 0;
+    for (size_t i = 0; i < buf.size(); ++i) {
+      const uintptr_t q = reinterpret_cast<uintptr_t>(buf.data() + i);
+      const bool zero = c.gone && q >= b && q < e;
+      if (buf[i] != (zero ? 0 : value(i)) && wrong++ == 0) first = i;
+    }
+    EXPECT_EQ(wrong, 0u) << c.threads << " threads, block at " << c.from << ": first wrong byte "
+                         << first << " (block from " << at(p) << ")";
+  }
 }
 
 TEST(Threads, GoldenScriptsOnAnyCount) {
