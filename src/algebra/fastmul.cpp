@@ -742,17 +742,23 @@ bool find_chunks(const State& S, const Operands& op, const Keys& k, Chunks& ch) 
   ch.lower.resize(static_cast<size_t>(n1 + n2));
   for (size_t t = 0; t < ch.lower.size(); ++t) ch.lower[t] = k.key[t] % low;
 
-  ch.pairs.clear();
-  ch.pairs.reserve(static_cast<size_t>(nra) * static_cast<size_t>(nrb));
-  for (int p = 0; p < nra; ++p) {
-    const uint64_t ua = k.key[static_cast<size_t>(runs[static_cast<size_t>(p)])] / low;
-    for (int q = 0; q < nrb; ++q) {
-      const uint64_t ub =
-          k.key[static_cast<size_t>(n1 + runs[static_cast<size_t>(nra + q)])] / low;
-      ch.pairs.push_back(
-          {ua + ub, (static_cast<uint64_t>(p) << 32) | static_cast<uint64_t>(q)});
+  // The upper part of each run, then the pairs left run by left run (rows
+  // of nrb), in pieces.
+  std::vector<uint64_t> up(static_cast<size_t>(nra + nrb));
+  for (size_t r = 0; r < up.size(); ++r)
+    up[r] = k.key[static_cast<size_t>(runs[r] + (r < static_cast<size_t>(nra) ? 0 : n1))] / low;
+  const size_t row = static_cast<size_t>(nrb);
+  ch.pairs.resize(static_cast<size_t>(nra) * row);
+  for_pieces(S, ch.pairs.size(), [&](size_t f, size_t e) {
+    size_t p = f / row, q = f % row;
+    for (size_t x = f; x < e; ++x) {
+      ch.pairs[x] = {up[p] + up[static_cast<size_t>(nra) + q], (uint64_t{p} << 32) | uint64_t{q}};
+      if (++q == row) {
+        q = 0;
+        ++p;
+      }
     }
-  }
+  });
   sort_run_pairs(S, ch);
   return true;
 }
