@@ -289,7 +289,8 @@ struct MultWork {
 // product that needs it costs far more than taking the memory again.
 constexpr size_t kKeepBytes = size_t{16} << 20;
 
-// Its pages go back on the run's threads first (give_back_pages).
+// Such a list goes, its pages given back on the run's threads first
+// (give_back_pages).
 template <class V>
 void shed_one(const State& S, V& v) {
   const size_t bytes = v.capacity() * sizeof(typename V::value_type);
