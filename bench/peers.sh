@@ -39,18 +39,26 @@ trap 'rm -rf "$work"' EXIT
 # status.
 measure() {
   python3 - "$@" <<'EOF'
-import os, subprocess, sys, time
+import os, subprocess, sys, threading, time
 limit = float(os.environ.get("PEER_LIMIT", "600"))
 best, spent, code = None, 0.0, 0
 for _ in range(5):
+    # A blocking wait, which returns as the run ends (a wait with a timeout
+    # polls, and would round every time up by as much as 50 ms); a timer
+    # stops a run that goes on past the limit.
     t = time.perf_counter()
-    try:
-        p = subprocess.run(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=limit)
-    except subprocess.TimeoutExpired:
+    p = subprocess.Popen(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    stopped = threading.Event()
+    timer = threading.Timer(limit, lambda: (stopped.set(), p.kill()))
+    timer.start()
+    _, status = os.waitpid(p.pid, 0)
+    t = time.perf_counter() - t
+    timer.cancel()
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if stopped.is_set():
         print(f">{limit:.0f} timeout")
         sys.exit(0)
-    t = time.perf_counter() - t
     code = p.returncode
     best = t if best is None else min(best, t)
     spent += t
