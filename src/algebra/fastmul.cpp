@@ -1053,16 +1053,22 @@ bool with_sums(const Operands& op, const Words& w, F&& f) {
   return f(CoefSums{}, w.cf1, w.cf2);
 }
 
+// The term store's room for a product's terms, and the most products the
+// accumulation may hold before it gives up: one past the room, or every
+// pair. Lists laid out for that many never move (pages not written cost
+// nothing).
+size_t product_room(const State& S) { return static_cast<size_t>(std::max(S.NTERM - S.nt, 0)); }
+size_t most_products(const Operands& op, size_t room) {
+  return std::min<size_t>(room + 1, static_cast<size_t>(op.n1) * static_cast<size_t>(op.n2));
+}
+
 bool accumulate(State& S, const Operands& op, const Keys& k, const Cuts& c,
                 const Chunks& ch, const Words& w, Tables& T, Products& P) {
   clear_products(P);
-  const size_t room = static_cast<size_t>(std::max(S.NTERM - S.nt, 0));
+  const size_t room = product_room(S);
   return with_sums(op, w, [&](auto sums, const auto* cf1, const auto* cf2) {
     prepare_tables<decltype(sums)>(T, ch);
-    // Room for every product there can be, so that the lists never move
-    // (pages not written cost nothing).
-    const size_t most = std::min<size_t>(room + 1, static_cast<size_t>(op.n1) *
-                                                       static_cast<size_t>(op.n2));
+    const size_t most = most_products(op, room);
     if (!ch.dense) P.key.reserve(most);
     decltype(sums)::of(P).reserve(most);
     P.first.reserve(most);
@@ -1143,16 +1149,19 @@ bool accumulate_threaded(State& S, const Operands& op, const Keys& k, const Cuts
   const int nth = static_cast<int>(std::min<uint64_t>(
       static_cast<uint64_t>(std::min(S.threads, nb)), pairs / grain + 1));
   if (TW.helpers.size() < static_cast<size_t>(nth)) TW.helpers.resize(static_cast<size_t>(nth));
-  const size_t room = static_cast<size_t>(std::max(S.NTERM - S.nt, 0));
-  const size_t most = std::min<size_t>(room + 1, static_cast<size_t>(op.n1) *
-                                                     static_cast<size_t>(op.n2));
+  const size_t room = product_room(S);
+  // P's lists at n products (and keys).
+  auto lay_out = [&](size_t n, size_t keys) {
+    P.key.resize(keys);
+    if (w.on) P.wide.resize(n);
+    else P.cf.resize(n);
+    P.first.resize(n);
+    P.last.resize(n);
+  };
+  const size_t most = most_products(op, room);
   clear_products(P);
   P.sorted = ch.dense;
-  if (!ch.dense) P.key.resize(most);
-  if (w.on) P.wide.resize(most);
-  else P.cf.resize(most);
-  P.first.resize(most);
-  P.last.resize(most);
+  lay_out(most, ch.dense ? 0 : most);
   TW.done.assign(static_cast<size_t>(nb), BlockDone{});
   std::mutex mu;  // guards the lists given out and the blocks placed
   size_t placed = 0, at = 0, key_at = 0;  // the blocks placed, their products and keys
@@ -1226,15 +1235,8 @@ bool accumulate_threaded(State& S, const Operands& op, const Keys& k, const Cuts
     }
   });
   const bool taken = !failed.load() && placed == static_cast<size_t>(nb) && at <= room;
-  if (taken) {
-    P.key.resize(key_at);
-    if (w.on) P.wide.resize(at);
-    else P.cf.resize(at);
-    P.first.resize(at);
-    P.last.resize(at);
-  } else {
-    clear_products(P);
-  }
+  if (taken) lay_out(at, key_at);
+  else clear_products(P);
   // The blocks' lists go: kept, they would come on top of the next
   // phases' memory.
   TW.free_lists.clear();
